@@ -1,0 +1,47 @@
+// Parameter routing between the host adapter, the editor and the plug-in's hooks, and the editor seam.
+#include <cmath>
+
+#include "framework/iplug_base.h"
+#include "framework/trace.h"
+
+void IPlugBase::NotifyAllParametersChanged(int32_t source) {
+  for (int32_t i = 0; i < ParamCount(); ++i) ParameterChanged(i, source);
+}
+
+void IPlugBase::SetParameterFromGUI(int32_t index, double normalised) {
+  TracePoint("IPlugBase::SetParameterFromGUI", 570, "%d:%f", index, normalised);
+  IPlugLockGuard guard(*this);
+  PluginParam* param = ParamAt(index);
+  if (param == nullptr) return;
+  param->SetFromNormalised(normalised);
+  NotifyHostOfValue(index, normalised);
+  ParameterChanged(index, kChangeFromEditor);
+}
+
+bool IPlugBase::ValuesMatch(const double* values, int32_t start) {
+  for (int32_t i = 0; i < ParamCount(); ++i) {
+    float difference = static_cast<float>(params[static_cast<size_t>(i)]->Value()) -
+                       static_cast<float>(values[static_cast<size_t>(start) + static_cast<size_t>(i)]);
+    if (!(std::fabs(difference) < 1e-5f)) return false;
+  }
+  return true;
+}
+
+void IPlugBase::AttachEditor(IGraphics* newEditor) {
+  if (newEditor == nullptr) return;
+  IPlugLockGuard guard(*this);
+  // Preparing the back buffer and attaching the drawing layer are the graphics core's steps.
+  editor = newEditor;
+  for (int32_t i = 0; i < ParamCount(); ++i)
+    PushParamToEditor(i, params[static_cast<size_t>(i)]->NormalisedValue(), true);
+}
+
+void IPlugBase::PushValuesToEditor() {
+  if (editor == nullptr) return;
+  for (int32_t i = 0; i < ParamCount(); ++i)
+    PushParamToEditor(i, params[static_cast<size_t>(i)]->Value(), false);
+}
+
+void IPlugBase::PushParamToEditor(int32_t /*index*/, double /*value*/, bool /*normalised*/) {
+  // The graphics core hands the value to the controls bound to the parameter.
+}
