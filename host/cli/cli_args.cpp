@@ -1,0 +1,218 @@
+#include "host/cli/cli_args.h"
+
+#include <charconv>
+#include <optional>
+
+#include "host/cli/cli_error.h"
+
+namespace OrvoCli {
+
+namespace {
+
+const char kUsage[] =
+    "usage: orvo-host COMMAND [ARGUMENTS] [OPTIONS]\n"
+    "\n"
+    "commands:\n"
+    "  describe                 the description the module gives: effect identifier, names,\n"
+    "                           components, stems and properties\n"
+    "  params                   the nine host parameters: index, identifier, name, value, default, steps\n"
+    "  render IN OUT            process an audio file (WAV, AIFF or FLAC; mono or stereo;\n"
+    "                           22050 to 192000 Hz) through the effect; OUT.wav is 32-bit float\n"
+    "  state OUT                write the state chunk's data for the given settings\n"
+    "  demo [DIR]               synthesise a guitar phrase, render it and plot dry against wet\n"
+    "                           (default DIR ./orvo-demo)\n"
+    "  help                     this text\n"
+    "\n"
+    "options:\n"
+    "  --set NAME=VALUE         (params, render, state; repeatable) set a host parameter, NAME as the\n"
+    "                           host shows it (\"Sustain\", \"Master Bypass\"), VALUE as its display reads\n"
+    "                           it (\"25\", \"25.00%\", \"on\", \"off\")\n"
+    "  --block FRAMES           (render) frames per render call, 1 to 65536 (default 512)\n"
+    "  --load-state FILE        (params, render, state) state data written by --save-state or `state`,\n"
+    "                           or a bare JSON state document; applied before every --set\n"
+    "  --save-state FILE        (render) the state chunk's data after rendering\n"
+    "  --module PATH            the module to load (default: TarvikOrvo.aaxplugin next to orvo-host)\n"
+    "  --verbose                let the module's own diagnostic lines through\n"
+    "  -h, --help               this text\n"
+    "\n"
+    "exit status: 0 success, 1 usage error, 2 processing error\n";
+
+struct CommandWord {
+  const char* word;
+  CommandKind kind;
+  int minOperands;
+  int maxOperands;
+  const char* operands;
+};
+
+const CommandWord kCommands[] = {
+    {"describe", CommandKind::kDescribe, 0, 0, ""},
+    {"params", CommandKind::kParams, 0, 0, ""},
+    {"render", CommandKind::kRender, 2, 2, "IN OUT"},
+    {"state", CommandKind::kState, 1, 1, "OUT"},
+    {"demo", CommandKind::kDemo, 0, 1, "[DIR]"},
+    {"help", CommandKind::kHelp, 0, 0, ""},
+};
+
+enum OptionId { kOptSet, kOptBlock, kOptLoadState, kOptSaveState, kOptModule, kOptVerbose };
+
+struct OptionWord {
+  const char* name;
+  OptionId id;
+  bool takesValue;
+  std::vector<CommandKind> commands;  // the commands it applies to
+};
+
+const OptionWord kOptions[] = {
+    {"--set", kOptSet, true, {CommandKind::kParams, CommandKind::kRender, CommandKind::kState}},
+    {"--block", kOptBlock, true, {CommandKind::kRender}},
+    {"--load-state", kOptLoadState, true, {CommandKind::kParams, CommandKind::kRender, CommandKind::kState}},
+    {"--save-state", kOptSaveState, true, {CommandKind::kRender}},
+    {"--module",
+     kOptModule,
+     true,
+     {CommandKind::kDescribe, CommandKind::kParams, CommandKind::kRender, CommandKind::kState,
+      CommandKind::kDemo}},
+    {"--verbose",
+     kOptVerbose,
+     false,
+     {CommandKind::kDescribe, CommandKind::kParams, CommandKind::kRender, CommandKind::kState,
+      CommandKind::kDemo}},
+};
+
+const CommandWord& FindCommand(const std::string& word) {
+  for (const CommandWord& c : kCommands) {
+    if (word == c.word) return c;
+  }
+  throw UsageError("unknown command '" + word +
+                   "'; expected one of: describe, params, render, state, demo, help");
+}
+
+const OptionWord& FindOption(const std::string& name) {
+  for (const OptionWord& o : kOptions) {
+    if (name == o.name) return o;
+  }
+  throw UsageError("unknown option '" + name +
+                   "'; expected --set, --block, --load-state, --save-state, --module or --verbose");
+}
+
+bool Applies(const OptionWord& option, CommandKind command) {
+  for (CommandKind k : option.commands) {
+    if (k == command) return true;
+  }
+  return false;
+}
+
+ParamSetting ParseSetting(const std::string& text) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    throw UsageError("--set '" + text + "' is not NAME=VALUE (for example --set Sustain=80)");
+  }
+  return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+int ParseBlockFrames(const std::string& text) {
+  int frames = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, frames);
+  if (text.empty() || ec != std::errc() || ptr != end || frames < 1 || frames > kMaxBlockFrames) {
+    throw UsageError("--block '" + text + "' is not a frame count; expected a whole number from 1 to " +
+                     std::to_string(kMaxBlockFrames));
+  }
+  return frames;
+}
+
+void ApplyOption(CommandLine& line, const OptionWord& option, const std::string& value) {
+  switch (option.id) {
+    case kOptSet:
+      line.settings.push_back(ParseSetting(value));
+      break;
+    case kOptBlock:
+      line.blockFrames = ParseBlockFrames(value);
+      break;
+    case kOptLoadState:
+      line.loadStatePath = value;
+      break;
+    case kOptSaveState:
+      line.saveStatePath = value;
+      break;
+    case kOptModule:
+      line.modulePath = value;
+      break;
+    case kOptVerbose:
+      line.verbose = true;
+      break;
+  }
+}
+
+const char* CommandName(CommandKind kind) {
+  for (const CommandWord& c : kCommands) {
+    if (c.kind == kind) return c.word;
+  }
+  return "";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  if (args.empty()) throw UsageError("no command given; try 'orvo-host --help'");
+  for (const std::string& a : args) {
+    if (a == "-h" || a == "--help") return line;  // kHelp, whatever else was given
+  }
+
+  const CommandWord& command = FindCommand(args[0]);
+  line.command = command.kind;
+  std::vector<std::string> operands;
+  bool optionsEnded = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnded || a.size() < 2 || a[0] != '-') {
+      operands.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    // Both "--opt VALUE" and "--opt=VALUE" are read.
+    const size_t eq = a.find('=');
+    const std::string name = a.substr(0, eq);
+    const OptionWord& option = FindOption(name);
+    if (!Applies(option, line.command)) {
+      throw UsageError("option " + name + " does not apply to '" + CommandName(line.command) + "'");
+    }
+    std::optional<std::string> value;
+    if (eq != std::string::npos) {
+      if (!option.takesValue) throw UsageError("option " + name + " takes no value, got '" + a + "'");
+      value = a.substr(eq + 1);
+    } else if (option.takesValue) {
+      if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
+      value = args[++i];
+    }
+    ApplyOption(line, option, value.value_or(""));
+  }
+
+  const int count = static_cast<int>(operands.size());
+  if (count < command.minOperands || count > command.maxOperands) {
+    std::string message = std::string("'") + command.word + "' takes ";
+    message += command.maxOperands == 0 ? std::string("no arguments")
+                                        : std::string("the arguments ") + command.operands;
+    message += count > command.maxOperands ? ", got extra '" + operands[command.maxOperands] + "'"
+                                           : ", got " + std::to_string(count);
+    throw UsageError(message);
+  }
+  if (line.command == CommandKind::kRender) {
+    line.inputPath = operands[0];
+    line.outputPath = operands[1];
+  } else if (line.command == CommandKind::kState) {
+    line.outputPath = operands[0];
+  } else if (line.command == CommandKind::kDemo) {
+    line.outputPath = count == 1 ? operands[0] : kDefaultDemoDir;
+  }
+  return line;
+}
+
+const char* UsageText() { return kUsage; }
+
+}  // namespace OrvoCli

@@ -1,0 +1,41 @@
+#pragma once
+// The orvo-host command line: what a call asks for, and the parser that reads it. The usage text lives
+// beside the parser (cli_args.cpp) so that the two cannot drift apart.
+
+#include <string>
+#include <vector>
+
+namespace OrvoCli {
+
+enum class CommandKind { kHelp, kDescribe, kParams, kRender, kState, kDemo };
+
+// One --set NAME=VALUE, kept as text: the host parameter's display decides what the value means.
+struct ParamSetting {
+  std::string name;
+  std::string value;
+  bool operator==(const ParamSetting&) const = default;
+};
+
+struct CommandLine {
+  CommandKind command = CommandKind::kHelp;
+  std::string inputPath;   // render: IN
+  std::string outputPath;  // render: OUT; state: OUT; demo: DIR
+  std::vector<ParamSetting> settings;
+  int blockFrames = 512;
+  std::string loadStatePath;
+  std::string saveStatePath;
+  std::string modulePath;  // empty: the module next to the executable
+  bool verbose = false;
+};
+
+constexpr int kMaxBlockFrames = 65536;
+constexpr const char* kDefaultDemoDir = "orvo-demo";
+
+// Reads the arguments after the program name; throws a usage CliError naming the bad word and what
+// would be accepted.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The full usage text, as `orvo-host --help` prints it.
+const char* UsageText();
+
+}  // namespace OrvoCli

@@ -1,0 +1,41 @@
+// Keeps what a module writes to standard output away from the host's own output: while a capture is
+// active, file descriptor 1 points at a private temporary file whose text is collected afterwards.
+#pragma once
+
+#include <string>
+
+namespace orvo_host {
+
+class StdoutCapture {
+ public:
+  // A disabled capture (verbose) lets the module's lines through and collects nothing.
+  explicit StdoutCapture(bool enabled);
+  ~StdoutCapture();
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+  bool Enabled() const { return file_ >= 0; }
+
+  // Redirects standard output until the matching End, which returns the text written meanwhile.
+  void Begin();
+  std::string End();
+
+  // Scope guard around one call into the module.
+  class Scope {
+   public:
+    Scope(StdoutCapture& capture, std::string& text) : capture_(capture), text_(text) { capture_.Begin(); }
+    ~Scope() { text_ = capture_.End(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    StdoutCapture& capture_;
+    std::string& text_;
+  };
+
+ private:
+  int file_ = -1;
+  int saved_ = -1;
+};
+
+}  // namespace orvo_host
