@@ -46,12 +46,9 @@ struct CommandWord {
 };
 
 const CommandWord kCommands[] = {
-    {"describe", CommandKind::kDescribe, 0, 0, ""},
-    {"params", CommandKind::kParams, 0, 0, ""},
-    {"render", CommandKind::kRender, 2, 2, "IN OUT"},
-    {"state", CommandKind::kState, 1, 1, "OUT"},
-    {"demo", CommandKind::kDemo, 0, 1, "[DIR]"},
-    {"help", CommandKind::kHelp, 0, 0, ""},
+    {"describe", CommandKind::kDescribe, 0, 0, ""},   {"params", CommandKind::kParams, 0, 0, ""},
+    {"render", CommandKind::kRender, 2, 2, "IN OUT"}, {"state", CommandKind::kState, 1, 1, "OUT"},
+    {"demo", CommandKind::kDemo, 0, 1, "[DIR]"},      {"help", CommandKind::kHelp, 0, 0, ""},
 };
 
 enum OptionId { kOptSet, kOptBlock, kOptLoadState, kOptSaveState, kOptModule, kOptVerbose };

@@ -2,9 +2,9 @@
 // A one-line progress bar for long renders, redrawn in place on a terminal. It writes nothing when
 // disabled, so callers need not test whether stderr is a terminal themselves.
 
-#include <string>
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace OrvoCli {
 

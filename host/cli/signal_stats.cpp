@@ -24,16 +24,35 @@ std::string FormatDbfs(double level) {
   return text;
 }
 
-std::vector<double> RmsEnvelope(const AudioData& audio, int windowFrames) {
+namespace {
+
+template <typename WindowLevel>
+std::vector<double> Envelope(const AudioData& audio, int windowFrames, WindowLevel level) {
   std::vector<double> envelope;
   const size_t window = static_cast<size_t>(std::max(windowFrames, 1)) * audio.channels;
   for (size_t begin = 0; begin < audio.samples.size(); begin += window) {
     const size_t end = std::min(begin + window, audio.samples.size());
-    double sumSquares = 0.0;
-    for (size_t i = begin; i < end; ++i) sumSquares += static_cast<double>(audio.samples[i]) * audio.samples[i];
-    envelope.push_back(std::sqrt(sumSquares / static_cast<double>(end - begin)));
+    envelope.push_back(level(audio.samples.data() + begin, audio.samples.data() + end));
   }
   return envelope;
+}
+
+}  // namespace
+
+std::vector<double> RmsEnvelope(const AudioData& audio, int windowFrames) {
+  return Envelope(audio, windowFrames, [](const float* begin, const float* end) {
+    double sumSquares = 0.0;
+    for (const float* s = begin; s < end; ++s) sumSquares += static_cast<double>(*s) * *s;
+    return std::sqrt(sumSquares / static_cast<double>(end - begin));
+  });
+}
+
+std::vector<double> PeakEnvelope(const AudioData& audio, int windowFrames) {
+  return Envelope(audio, windowFrames, [](const float* begin, const float* end) {
+    double peak = 0.0;
+    for (const float* s = begin; s < end; ++s) peak = std::max(peak, static_cast<double>(std::abs(*s)));
+    return peak;
+  });
 }
 
 }  // namespace OrvoCli

@@ -19,8 +19,9 @@ SignalLevels MeasureLevels(const AudioData& audio);
 // A linear level as dBFS text with one decimal ("-6.0 dBFS"); silence reads "-inf dBFS".
 std::string FormatDbfs(double level);
 
-// RMS over consecutive windows of windowFrames (channels pooled), one value per window; the last window
-// may be shorter.
+// RMS, or largest absolute sample, over consecutive windows of windowFrames (channels pooled), one value
+// per window; the last window may be shorter.
 std::vector<double> RmsEnvelope(const AudioData& audio, int windowFrames);
+std::vector<double> PeakEnvelope(const AudioData& audio, int windowFrames);
 
 }  // namespace OrvoCli

@@ -26,6 +26,7 @@ constexpr Rgb kMuted{0.42, 0.42, 0.46};
 constexpr Rgb kGrid{0.86, 0.86, 0.88};
 
 constexpr double kEnvelopeSeconds = 0.05;
+constexpr double kPeakWindowSeconds = 0.02;
 constexpr double kFloorDb = -60.0;
 
 struct Panel {
@@ -82,7 +83,7 @@ void DrawPanelFrame(cairo_t* cr, const Panel& p, double seconds, const std::stri
 
 double ToDb(double level) { return level > 0.0 ? std::max(20.0 * std::log10(level), kFloorDb) : kFloorDb; }
 
-// Min/max of each pixel column as a vertical stroke, then the RMS envelope mirrored about zero.
+// Min/max of each pixel column as a vertical stroke, then the peak envelope mirrored about zero.
 void DrawWaveform(cairo_t* cr, const Panel& p, const AudioData& audio, Rgb colour) {
   const double mid = p.y + p.h / 2.0;
   const double half = p.h / 2.0 - 4.0;
@@ -104,8 +105,8 @@ void DrawWaveform(cairo_t* cr, const Panel& p, const AudioData& audio, Rgb colou
   }
   cairo_stroke(cr);
 
-  const int window = static_cast<int>(kEnvelopeSeconds * audio.sampleRate);
-  const std::vector<double> envelope = RmsEnvelope(audio, window);
+  const int window = static_cast<int>(kPeakWindowSeconds * audio.sampleRate);
+  const std::vector<double> envelope = PeakEnvelope(audio, window);
   const double step = p.w * window / static_cast<double>(std::max<int64_t>(frames, 1));
   SetColour(cr, {colour.r * 0.55, colour.g * 0.55, colour.b * 0.55});
   cairo_set_line_width(cr, 1.8);

@@ -1,0 +1,155 @@
+#include "host/cli/audio_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "host/cli/cli_error.h"
+#include "tests/cli/cli_test_support.h"
+
+namespace OrvoCli {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+AudioData Ramp(int channels, int rate, int frames) {
+  AudioData audio;
+  audio.channels = channels;
+  audio.sampleRate = rate;
+  for (int i = 0; i < frames * channels; ++i) audio.samples.push_back(0.9f * std::sin(0.01f * i));
+  return audio;
+}
+
+// Writes with libsndfile directly, for files orvo-host itself would never write.
+void WriteRaw(const std::string& path, int format, int channels, int rate) {
+  SF_INFO info{};
+  info.format = format;
+  info.channels = channels;
+  info.samplerate = rate;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  std::vector<float> frames(100 * channels, 0.25f);
+  sf_writef_float(file, frames.data(), 100);
+  sf_close(file);
+}
+
+TEST(AudioFile, RoundTripsEachFormatKeepingChannelsAndRate) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    int channels, rate, majorFormat;
+    float tolerance;
+  } cases[] = {
+      {"a.wav", 2, 44100, SF_FORMAT_WAV, 0.0f},       {"b.WAV", 1, 22050, SF_FORMAT_WAV, 0.0f},
+      {"c.aiff", 2, 48000, SF_FORMAT_AIFF, 2.0e-7f},  {"d.aif", 1, 96000, SF_FORMAT_AIFF, 2.0e-7f},
+      {"e.flac", 2, 192000, SF_FORMAT_FLAC, 2.0e-7f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AudioData original = Ramp(c.channels, c.rate, 1000);
+    WriteAudioFile(dir / c.name, original);
+    SF_INFO info{};
+    SNDFILE* raw = sf_open((dir / c.name).c_str(), SFM_READ, &info);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, c.majorFormat);
+    if (c.majorFormat == SF_FORMAT_WAV) {
+      EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
+    }
+    sf_close(raw);
+
+    const AudioData back = ReadAudioFile(dir / c.name);
+    EXPECT_EQ(back.channels, c.channels);
+    EXPECT_EQ(back.sampleRate, c.rate);
+    ASSERT_EQ(back.samples.size(), original.samples.size());
+    for (size_t i = 0; i < back.samples.size(); ++i) {
+      ASSERT_NEAR(back.samples[i], original.samples[i], c.tolerance) << i;
+    }
+  }
+}
+
+TEST(AudioFile, IntegerFormatsClipInsteadOfWrapping) {
+  ScratchDir dir;
+  AudioData loud;
+  loud.channels = 1;
+  loud.sampleRate = 44100;
+  loud.samples = {1.5f, -1.5f, 0.5f};
+  WriteAudioFile(dir / "loud.flac", loud);
+  const AudioData back = ReadAudioFile(dir / "loud.flac");
+  EXPECT_GT(back.samples[0], 0.99f);
+  EXPECT_LT(back.samples[1], -0.99f);
+}
+
+TEST(AudioFile, RejectsInputsItCannotProcess) {
+  ScratchDir dir;
+  WriteText(dir / "text.wav", "this is not audio at all, just some words in a file\n");
+  WriteRaw(dir / "good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100);
+  const std::string full = ReadWholeText(dir / "good.wav");
+  WriteText(dir / "cut.wav", full.substr(0, 30));  // header cut short
+  WriteRaw(dir / "three.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 3, 44100);
+  WriteRaw(dir / "slow.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 16000);
+  WriteRaw(dir / "fast.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 384000);
+  WriteRaw(dir / "sun.au", SF_FORMAT_AU | SF_FORMAT_FLOAT, 1, 44100);
+  std::filesystem::create_directory(dir / "folder.wav");
+
+  const struct {
+    std::string name;
+    std::string messagePart;
+  } cases[] = {
+      {"missing.wav", "no such file"},
+      {"text.wav", "expected WAV, AIFF or FLAC"},
+      {"cut.wav", "cut.wav"},
+      {"three.wav", "has 3 channels; expected 1 (mono) or 2 (stereo)"},
+      {"slow.wav", "sample rate 16000 Hz; expected 22050 to 192000 Hz"},
+      {"fast.wav", "sample rate 384000 Hz"},
+      {"sun.au", "not a WAV, AIFF or FLAC file"},
+      {"folder.wav", "folder.wav"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ReadAudioFile(dir / c.name);
+      ADD_FAILURE() << "accepted";
+    } catch (const CliError& e) {
+      EXPECT_EQ(e.Status(), kExitProcessing);
+      EXPECT_THAT(e.what(), HasSubstr(c.messagePart));
+      EXPECT_THAT(e.what(), HasSubstr(c.name));
+    }
+  }
+}
+
+TEST(AudioFile, FailedWritesLeaveNothingAndKeepAnOldFile) {
+  ScratchDir dir;
+  const AudioData audio = Ramp(1, 44100, 10);
+  try {
+    WriteAudioFile(dir / "out.mp3", audio);
+    ADD_FAILURE() << "accepted";
+  } catch (const CliError& e) {
+    EXPECT_EQ(e.Status(), kExitUsage);
+    EXPECT_THAT(e.what(), HasSubstr("'.mp3'; expected .wav, .aif, .aiff or .flac"));
+  }
+  try {
+    WriteAudioFile(dir / "no/such/folder/out.wav", audio);
+    ADD_FAILURE() << "accepted";
+  } catch (const CliError& e) {
+    EXPECT_EQ(e.Status(), kExitProcessing);
+    EXPECT_THAT(e.what(), HasSubstr("no/such/folder/out.wav"));
+  }
+  EXPECT_TRUE(dir.Entries().empty());
+
+  // An output that already exists is replaced whole, and only by a complete file.
+  WriteText(dir / "keep.wav", "old");
+  AudioData bad = audio;
+  bad.channels = 0;  // libsndfile refuses to open this for writing
+  EXPECT_THROW(WriteAudioFile(dir / "keep.wav", bad), CliError);
+  EXPECT_THAT(dir.Entries(), ElementsAre("keep.wav"));
+  EXPECT_EQ(ReadWholeText(dir / "keep.wav"), "old");
+  WriteAudioFile(dir / "keep.wav", audio);
+  EXPECT_EQ(ReadAudioFile(dir / "keep.wav").samples, audio.samples);
+}
+
+}  // namespace
+}  // namespace OrvoCli

@@ -1,0 +1,116 @@
+#include "host/cli/cli_args.h"
+
+#include <gtest/gtest.h>
+
+#include "host/cli/cli_error.h"
+
+namespace OrvoCli {
+namespace {
+
+struct GoodCase {
+  std::vector<std::string> args;
+  CommandLine expected;
+};
+
+CommandLine Line(CommandKind kind, std::string in = "", std::string out = "") {
+  CommandLine line;
+  line.command = kind;
+  line.inputPath = std::move(in);
+  line.outputPath = std::move(out);
+  return line;
+}
+
+TEST(CliArgs, ReadsGoodCommandLines) {
+  CommandLine renderAll = Line(CommandKind::kRender, "in.wav", "out.flac");
+  renderAll.settings = {{"Sustain", "80"}, {"Master Bypass", "on"}, {"Level", "25.00%"}};
+  renderAll.blockFrames = 64;
+  renderAll.loadStatePath = "a.state";
+  renderAll.saveStatePath = "b.state";
+  renderAll.modulePath = "/m.aaxplugin";
+  renderAll.verbose = true;
+  CommandLine stateSet = Line(CommandKind::kState, "", "s.bin");
+  stateSet.settings = {{"Dry/Wet", "a=b"}};
+  CommandLine paramsLoad = Line(CommandKind::kParams);
+  paramsLoad.loadStatePath = "x.json";
+
+  const GoodCase cases[] = {
+      {{"describe"}, Line(CommandKind::kDescribe)},
+      {{"help"}, Line(CommandKind::kHelp)},
+      {{"render", "--bogus", "--help"}, Line(CommandKind::kHelp)},
+      {{"demo"}, Line(CommandKind::kDemo, "", "orvo-demo")},
+      {{"demo", "pics"}, Line(CommandKind::kDemo, "", "pics")},
+      {{"render", "--set", "Sustain=80", "in.wav", "--set=Master Bypass=on", "out.flac", "--block", "64",
+        "--set", "Level=25.00%", "--load-state", "a.state", "--save-state=b.state", "--module",
+        "/m.aaxplugin", "--verbose"},
+       renderAll},
+      {{"state", "s.bin", "--set", "Dry/Wet=a=b"},
+       stateSet},  // the value keeps everything after the first '='
+      {{"params", "--load-state", "x.json"}, paramsLoad},
+      {{"render", "--", "-in.wav", "-"}, Line(CommandKind::kRender, "-in.wav", "-")},
+  };
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(c.args[0] + " ... (" + std::to_string(c.args.size()) + " words)");
+    const CommandLine got = ParseCommandLine(c.args);
+    EXPECT_EQ(got.command, c.expected.command);
+    EXPECT_EQ(got.inputPath, c.expected.inputPath);
+    EXPECT_EQ(got.outputPath, c.expected.outputPath);
+    EXPECT_EQ(got.settings, c.expected.settings);
+    EXPECT_EQ(got.blockFrames, c.expected.blockFrames);
+    EXPECT_EQ(got.loadStatePath, c.expected.loadStatePath);
+    EXPECT_EQ(got.saveStatePath, c.expected.saveStatePath);
+    EXPECT_EQ(got.modulePath, c.expected.modulePath);
+    EXPECT_EQ(got.verbose, c.expected.verbose);
+  }
+}
+
+struct BadCase {
+  std::vector<std::string> args;
+  std::string messagePart;  // the bad word, or what would be accepted
+};
+
+TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
+  const BadCase cases[] = {
+      {{}, "no command"},
+      {{"rendr", "a", "b"}, "'rendr'; expected one of: describe, params, render, state, demo, help"},
+      {{"render", "in.wav"}, "takes the arguments IN OUT, got 1"},
+      {{"render", "a", "b", "c"}, "got extra 'c'"},
+      {{"describe", "x"}, "takes no arguments, got extra 'x'"},
+      {{"demo", "a", "b"}, "got extra 'b'"},
+      {{"render", "a", "b", "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"render", "a", "b", "--set"}, "--set needs a value"},
+      {{"render", "a", "b", "--set", "Sustain"}, "'Sustain' is not NAME=VALUE"},
+      {{"render", "a", "b", "--set", "=5"}, "'=5' is not NAME=VALUE"},
+      {{"render", "a", "b", "--block", "0"},
+       "'0' is not a frame count; expected a whole number from 1 to 65536"},
+      {{"render", "a", "b", "--block", "65537"}, "'65537'"},
+      {{"render", "a", "b", "--block", "12x"}, "'12x'"},
+      {{"render", "a", "b", "--block", ""}, "'' is not a frame count"},
+      {{"render", "a", "b", "--verbose=yes"}, "--verbose takes no value"},
+      {{"describe", "--set", "Level=1"}, "--set does not apply to 'describe'"},
+      {{"state", "o", "--block", "64"}, "--block does not apply to 'state'"},
+      {{"params", "--save-state", "s"}, "--save-state does not apply to 'params'"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.messagePart);
+    try {
+      ParseCommandLine(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const CliError& e) {
+      EXPECT_EQ(e.Status(), kExitUsage);
+      EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line";
+    }
+  }
+}
+
+TEST(CliArgs, UsageTextNamesEveryCommandAndOption) {
+  const std::string usage = UsageText();
+  for (const char* word :
+       {"describe", "params", "render IN OUT", "state OUT", "demo [DIR]", "--set NAME=VALUE",
+        "--block FRAMES", "--load-state FILE", "--save-state FILE", "--module PATH", "--verbose"}) {
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+  }
+}
+
+}  // namespace
+}  // namespace OrvoCli

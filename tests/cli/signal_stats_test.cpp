@@ -1,0 +1,62 @@
+#include "host/cli/signal_stats.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+#include "host/cli/progress_bar.h"
+
+namespace OrvoCli {
+namespace {
+
+TEST(SignalStats, MeasuresPeakAndRmsOverAllChannels) {
+  AudioData audio;
+  audio.channels = 2;
+  audio.sampleRate = 48000;
+  for (int i = 0; i < 4800; ++i) {
+    audio.samples.push_back(static_cast<float>(std::sin(2.0 * std::numbers::pi * i / 48.0)));
+    audio.samples.push_back(0.0f);
+  }
+  const SignalLevels levels = MeasureLevels(audio);
+  EXPECT_NEAR(levels.peak, 1.0, 1e-6);
+  EXPECT_NEAR(levels.rms, std::sqrt(0.5) / std::sqrt(2.0), 1e-6);  // a silent channel halves the power
+
+  EXPECT_EQ(FormatDbfs(0.5), "-6.0 dBFS");
+  EXPECT_EQ(FormatDbfs(1.0), "0.0 dBFS");
+  EXPECT_EQ(FormatDbfs(0.0), "-inf dBFS");
+  EXPECT_EQ(MeasureLevels(AudioData{}).rms, 0.0);
+}
+
+TEST(SignalStats, EnvelopeHasOneValuePerWindowWithAShortLastWindow) {
+  AudioData audio;
+  audio.channels = 1;
+  audio.sampleRate = 22050;
+  audio.samples = {1, -1, 1, -1, 0.5f, 0.5f, 0.5f, 0.5f, 2};
+  EXPECT_THAT(RmsEnvelope(audio, 4), ::testing::ElementsAre(1.0, 0.5, 2.0));
+}
+
+TEST(ProgressBar, DrawsOnlyWhenEnabledForLongWorkAndErasesItself) {
+  EXPECT_EQ(ProgressText(0.5, 10), "[#####.....]  50%");
+  EXPECT_EQ(ProgressText(1.7, 4), "[####] 100%");
+
+  for (const auto& [enabled, seconds] : {std::pair{false, 60.0}, std::pair{true, 1.5}}) {
+    std::ostringstream out;
+    ProgressBar bar(out, enabled, 1000, seconds);
+    bar.Update(500);
+    bar.Finish();
+    EXPECT_EQ(out.str(), "");
+  }
+  std::ostringstream out;
+  {
+    ProgressBar bar(out, true, 1000, 60.0);
+    bar.Update(500);
+    bar.Update(501);  // same percentage: no redraw
+  }
+  EXPECT_EQ(out.str(), "\rrendering " + ProgressText(0.5, 40) + "\r\033[K");
+}
+
+}  // namespace
+}  // namespace OrvoCli
