@@ -1,0 +1,69 @@
+// The processing frame around the effect's per-sample algorithm.
+//
+// Lifecycle: the owner constructs the frame (filters designed for 44100 Hz, buffers for 512 frames), then
+// calls SetSampleRate and SetBlockSize, then SetOversampling, which alone makes the new rate and size take
+// effect (Reconfigure) and asks the subclass for its rate-dependent coefficients (UpdateCoefficients).
+// After that any number of ProcessFrames calls follow, each with two channels of doubles at the base rate.
+// SetMix and the gain setters may be called between blocks. The owner serialises every call with its own
+// lock; ProcessFrames itself allocates nothing and takes no lock. bufferLock is held only while the
+// sample arrays are resized.
+//
+// One block: input gain, zero-stuffing by the oversampling factor and the anti-imaging low-pass, a dry
+// copy, the subclass's ProcessOversampled on the wet signal, the dry/wet mix, the output gain, and the
+// anti-aliasing low-pass followed by decimation back to the base rate.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/dsp/legendre_filter.h"
+#include "platform/win32.h"
+
+class AudioProcessor {
+ public:
+  // The pair of eighth-order low-passes that raise and lower the rate.
+  using ResamplingFilter = Dsp::FilterDesign<Dsp::Legendre::Design::LowPass<8>, 2, Dsp::DirectFormII>;
+
+  AudioProcessor();
+  AudioProcessor(const AudioProcessor&) = delete;
+  AudioProcessor& operator=(const AudioProcessor&) = delete;
+
+  virtual void SetOversampling(int factor);
+  virtual void SetInputGainDb(double dB);
+  virtual void SetOutputGainDb(double dB);
+  virtual void SetMix(double wet);
+  virtual void SetSampleRate(int hz);
+  virtual void SetBlockSize(int frames);
+  // Processes `count` samples of channels[0] and channels[1] in place at the oversampled rate. The array
+  // also holds the two dry buffers at [2] and [3]; the subclass uses only the first two.
+  virtual void ProcessOversampled(double** channels, int count) = 0;
+  // Recomputes everything that depends on the oversampled rate sampleRate * oversampling.
+  virtual void UpdateCoefficients() = 0;
+
+  // Processes one block of two channels in place at the base rate.
+  void ProcessFrames(double** channels, int frames);
+  // Designs both filters for the current rates and sizes the sample arrays.
+  void Reconfigure();
+
+  int32_t sampleRate = 44100;
+  int32_t oversampling = 1;
+  int32_t blockSize = 512;
+  double outputGain = 1.0;
+  double inputGain = 1.0;
+  double mix = 1.0;
+  std::unique_ptr<ResamplingFilter> upFilter;
+  std::unique_ptr<ResamplingFilter> downFilter;
+  std::array<std::vector<double>, 2> dryBuffers;
+  std::array<std::vector<double>, 2> wetBuffers;
+  CRITICAL_SECTION bufferLock;
+
+ protected:
+  // Not virtual: the frame is always destroyed through its most derived type, never through a pointer to
+  // the frame, so the destructor is kept out of reach of such a delete.
+  ~AudioProcessor();
+
+ private:
+  void ProcessChunk(double** channels, int frames);
+};
