@@ -1,0 +1,175 @@
+// The filter interface as the frame and other users see it: descriptors, errors, poles and response,
+// and the direct form II recurrence with its alternating offset.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/dsp/legendre_filter.h"
+
+namespace {
+
+using LegendreFilter = Dsp::FilterDesign<Dsp::Legendre::Design::LowPass<8>, 2, Dsp::DirectFormII>;
+
+void Configure(Dsp::Filter& filter, double rate, double order, double cutoff) {
+  const double settings[Dsp::kMaxSettings] = {rate, order, cutoff};
+  filter.Configure(settings);
+}
+
+TEST(LegendreFilter, IdentityAndDescriptors) {
+  LegendreFilter filter;
+  EXPECT_EQ(filter.KindCode(), 0);
+  EXPECT_EQ(filter.DisplayName(), "Legendre Low Pass");
+  EXPECT_EQ(filter.ParameterCount(), 3);
+  EXPECT_EQ(filter.ChannelCount(), 2);
+
+  const struct {
+    int id;
+    const char* shortName;
+    const char* longName;
+    double min, max, def;
+  } expected[] = {{0, "Fs", "Sample Rate", 11025, 192000, 44100},
+                  {7, "Order", "Order", 1, 8, 2},
+                  {1, "Fc", "Cutoff Frequency", 10, 22040, 2000}};
+  for (int i = 0; i < 3; ++i) {
+    const Dsp::ParamInfo info = filter.DescribeParameter(i);
+    EXPECT_EQ(info.id, expected[i].id);
+    EXPECT_STREQ(info.shortName, expected[i].shortName);
+    EXPECT_STREQ(info.longName, expected[i].longName);
+    EXPECT_EQ(info.minValue, expected[i].min);
+    EXPECT_EQ(info.maxValue, expected[i].max);
+    EXPECT_EQ(info.defaultValue, expected[i].def);
+  }
+  for (int bad : {-1, 3}) {
+    try {
+      filter.DescribeParameter(bad);
+      FAIL() << "index " << bad << " accepted";
+    } catch (const std::logic_error& e) {
+      EXPECT_STREQ(e.what(), "invalid usage of ParamInfo");
+    }
+  }
+}
+
+TEST(LegendreFilter, DescriptorMappingsAndTexts) {
+  LegendreFilter filter;
+  const Dsp::ParamInfo rate = filter.DescribeParameter(0);
+  const Dsp::ParamInfo order = filter.DescribeParameter(1);
+  const Dsp::ParamInfo cutoff = filter.DescribeParameter(2);
+
+  EXPECT_DOUBLE_EQ(rate.toControl(rate, 44100), (44100.0 - 11025) / (192000 - 11025));
+  EXPECT_DOUBLE_EQ(rate.fromControl(rate, 0.5), 0.5 * (192000 - 11025) + 11025);
+  EXPECT_EQ(rate.toText(rate, 44100.9), "44100 Hz");
+
+  EXPECT_EQ(order.fromControl(order, 0.5), 5.0);
+  EXPECT_EQ(order.fromControl(order, 0.0), 1.0);
+  EXPECT_EQ(order.fromControl(order, 1.0), 8.0);
+  EXPECT_DOUBLE_EQ(order.toControl(order, 8), 1.0);
+  EXPECT_EQ(order.toText(order, 7.9), "7");
+  EXPECT_EQ(order.toText(order, -0.5), "0");
+
+  EXPECT_EQ(cutoff.toText(cutoff, 1000.7), "1000 Hz");
+  EXPECT_DOUBLE_EQ(cutoff.toControl(cutoff, 10), 0.0);
+  EXPECT_DOUBLE_EQ(cutoff.toControl(cutoff, 22040), 1.0);
+  // The scale is logarithmic: the geometric mean of the range sits at the middle.
+  EXPECT_NEAR(cutoff.fromControl(cutoff, 0.5), std::sqrt(10.0 * 22040), 1e-9);
+  for (double p : {0.1, 0.37, 0.9})
+    EXPECT_NEAR(cutoff.toControl(cutoff, cutoff.fromControl(cutoff, p)), p, 1e-12);
+}
+
+TEST(LegendreFilter, PoleZeroPairsAndResponseFollowTheDesign) {
+  LegendreFilter filter;
+  Configure(filter, 176400, 8, 22050);
+  EXPECT_EQ(filter.settings[0], 176400);
+  const std::vector<Dsp::RootPair> pairs = filter.PoleZeroPairs();
+  ASSERT_EQ(pairs.size(), 4u);
+  for (const Dsp::RootPair& pair : pairs) {
+    EXPECT_LT(std::abs(pair.pole1), 1.0);  // stable
+    EXPECT_EQ(pair.zero1, Dsp::Complex(-1.0, 0.0));
+    EXPECT_EQ(pair.pole2, std::conj(pair.pole1));
+  }
+  EXPECT_NEAR(std::abs(filter.FrequencyResponse(0.0)), 1.0, 1e-12);
+
+  Configure(filter, 48000, 3, 2000);
+  EXPECT_EQ(filter.PoleZeroPairs().size(), 2u);
+  EXPECT_TRUE(filter.PoleZeroPairs()[1].IsSingle());
+}
+
+TEST(LegendreFilter, SilenceGivesTinyNormalOutputFromTheOffset) {
+  LegendreFilter filter;
+  Configure(filter, 176400, 8, 22050);
+  std::vector<double> left(4096, 0.0), right(4096, 0.0);
+  double* channels[2] = {left.data(), right.data()};
+  filter.FilterBlock(4096, channels);
+  for (int i = 0; i < 4096; ++i) {
+    EXPECT_NE(left[i], 0.0) << i;
+    EXPECT_EQ(std::fpclassify(left[i]), FP_NORMAL) << i;
+    EXPECT_LT(std::fabs(left[i]), 1e-7);
+    EXPECT_EQ(left[i], right[i]);
+  }
+}
+
+// The recurrence, written out for a single stage so that the evaluation order and the offset's sign are
+// checked against a hand computation.
+TEST(LegendreFilter, FirstSampleOfAFreshFilterUsesMinusOffset) {
+  LegendreFilter filter;
+  Configure(filter, 48000, 1, 1000);
+  const Dsp::BiquadChain& chain = filter.Design().Chain();
+  const Dsp::BiquadCoefficients& c = chain.Stage(0);
+  double x[2] = {0.5, 0.25};
+  double y[2] = {0.5, 0.25};
+  double* channels[2] = {x, y};
+  filter.FilterBlock(1, channels);
+  const double w = ((0.5 - c.a1 * 0.0) - c.a2 * 0.0) + -1e-8;
+  EXPECT_EQ(x[0], (c.b1 * 0.0 + c.b0 * w) + c.b2 * 0.0);
+}
+
+TEST(LegendreFilter, ClearStateKeepsTheOffsetPhase) {
+  LegendreFilter a;
+  LegendreFilter b;
+  Configure(a, 176400, 8, 22050);
+  Configure(b, 176400, 8, 22050);
+  std::vector<double> input(64);
+  for (int i = 0; i < 64; ++i) input[i] = std::sin(0.1 * i);
+
+  auto run = [&](LegendreFilter& f) {
+    std::vector<double> l = input, r = input;
+    double* ch[2] = {l.data(), r.data()};
+    f.FilterBlock(64, ch);
+    return l;
+  };
+  run(a);
+  a.ClearState();
+  // 64 samples flip the offset an even number of times, so a cleared filter repeats a fresh one exactly.
+  EXPECT_EQ(run(a), run(b));
+
+  std::vector<double> one = {0.3}, two = {0.3};
+  double* ch[2] = {one.data(), two.data()};
+  a.FilterBlock(1, ch);
+  a.ClearState();
+  LegendreFilter fresh;
+  Configure(fresh, 176400, 8, 22050);
+  EXPECT_NE(run(a), run(fresh));  // odd count: the offset now starts with the other sign
+}
+
+TEST(LegendreFilter, FloatBlocksRunTheSameRecurrence) {
+  LegendreFilter a;
+  LegendreFilter b;
+  Configure(a, 96000, 8, 12000);
+  Configure(b, 96000, 8, 12000);
+  std::vector<float> fl(256), fr(256);
+  std::vector<double> dl(256), dr(256);
+  for (int i = 0; i < 256; ++i) {
+    fl[i] = fr[i] = static_cast<float>(std::cos(0.05 * i));
+    dl[i] = dr[i] = fl[i];
+  }
+  float* fch[2] = {fl.data(), fr.data()};
+  double* dch[2] = {dl.data(), dr.data()};
+  // One block at a time of each: floats are rounded only on the way out, so the state matches exactly
+  // and the outputs agree to single precision.
+  a.FilterBlockFloat(256, fch);
+  b.FilterBlock(256, dch);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(fl[i], static_cast<float>(dl[i])) << i;
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The compressor-sustainer run directly at the oversampled rate, one block or one sample at a time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/orvo.h"
+
+namespace {
+
+const double kDepth = std::exp(-0.09210340371976);
+
+// An engine at 176.4 kHz (44.1 kHz raised four times) with every voicing flag off and unity output.
+class OrvoAt176k : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orvo.SetSampleRate(44100);
+    orvo.SetBlockSize(512);
+    orvo.SetOversampling(4);
+    orvo.saturate = false;
+    orvo.hiss = false;
+    orvo.bright = true;
+    orvo.level = 1.0 / 1.8;
+  }
+
+  // Runs one block in place and returns the left channel.
+  std::vector<double> Run(std::vector<double> left, std::vector<double> right) {
+    double* channels[2] = {left.data(), right.data()};
+    orvo.ProcessOversampled(channels, static_cast<int>(left.size()));
+    return left;
+  }
+  std::vector<double> Run(std::vector<double> both) { return Run(both, both); }
+
+  Orvo orvo;
+};
+
+TEST_F(OrvoAt176k, CoefficientsForTheOversampledRate) {
+  orvo.attackMs = 850;
+  orvo.UpdateCoefficients();
+  EXPECT_EQ(orvo.oversampledRate, 176400);
+  EXPECT_NEAR(orvo.emphasis.a1, 0.7003398, 1e-7);
+  EXPECT_NEAR(orvo.tone.a1, 0.9650079, 1e-7);
+  EXPECT_NEAR(orvo.releaseCoeff, 0.9977350, 1e-7);
+  EXPECT_NEAR(orvo.attackCoeff, 0.9999933, 1e-7);
+  EXPECT_EQ(orvo.attackCoeff, Orvo::AttackCoeffFor(850, 176400));
+  EXPECT_EQ(orvo.emphasis.b0, 1.0 - orvo.emphasis.a1);
+  EXPECT_EQ(orvo.emphasis.b1, 0.0);
+  // The corner's quotient is single precision; the double quotient would give other bits.
+  const double singleQuotient = static_cast<double>(10000.0f / 176400.0f);
+  EXPECT_EQ(orvo.emphasis.a1, std::pow(2.718281828459045, singleQuotient * -6.283185307179586));
+  EXPECT_NE(orvo.emphasis.a1, std::pow(2.718281828459045, (10000.0 / 176400.0) * -6.283185307179586));
+}
+
+TEST_F(OrvoAt176k, DcSettlesToTheEmphasisRemainderBeforeTheLoopGain) {
+  const double v = 0.01;
+  double left = 0, right = 0;
+  double* channels[2] = {&left, &right};
+  double ratio = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const double gain = orvo.loopGain;
+    left = right = v;
+    orvo.ProcessOversampled(channels, 1);
+    ratio = left / gain;
+  }
+  EXPECT_NEAR(ratio, (1 - kDepth) * v, 1e-15);
+  EXPECT_NEAR((1 - kDepth), 0.088, 0.0005);
+}
+
+TEST_F(OrvoAt176k, FirstSampleUsesUnityGainAndEachSampleTheGainOfThePrevious) {
+  const double x = 0.001;
+  double left = x, right = x;
+  double* channels[2] = {&left, &right};
+  orvo.ProcessOversampled(channels, 1);
+  const double b0 = orvo.emphasis.b0;
+  EXPECT_DOUBLE_EQ(left, x - kDepth * (b0 * x));
+  const double gainAfterFirst = orvo.loopGain;
+  EXPECT_GT(gainAfterFirst, 0.0);
+  EXPECT_NE(gainAfterFirst, 1.0);
+
+  left = right = x;
+  orvo.ProcessOversampled(channels, 1);
+  EXPECT_DOUBLE_EQ(left, (x - kDepth * orvo.emphasis.lastOut[0]) * gainAfterFirst);
+}
+
+TEST_F(OrvoAt176k, EnvelopeClimbsInSilenceToTheLargestLoopGain) {
+  const struct {
+    bool saturate;
+    double sustain;
+    double gain;
+  } cases[] = {{false, 0.0, 961.538}, {true, 0.0, 732.3}, {false, 1.0, 25.28}};
+  for (const auto& c : cases) {
+    Orvo o;
+    o.SetSampleRate(44100);
+    o.SetOversampling(4);
+    o.hiss = false;
+    o.saturate = c.saturate;
+    o.sustain = c.sustain;
+    std::vector<double> left(176400, 0.0), right(176400, 0.0);
+    double* channels[2] = {left.data(), right.data()};
+    o.ProcessOversampled(channels, 176400);  // one second: ten attack time constants of 100 ms
+    EXPECT_NEAR(o.loopGain, c.gain, c.gain * 1e-3) << c.saturate << " " << c.sustain;
+    EXPECT_LE(o.envelope, c.saturate ? 9 * std::tanh(1.0) : 9.0);
+  }
+}
+
+TEST_F(OrvoAt176k, LoudSignalReleasesWithTheReleaseCoefficient) {
+  orvo.envelope = 9.0;
+  Run({1.0});
+  EXPECT_DOUBLE_EQ(orvo.envelope, 9.0 * orvo.releaseCoeff);
+}
+
+TEST_F(OrvoAt176k, MonoDetectorReachesTheThresholdAtHalfTheAmplitude) {
+  // First sample, fresh state: d0 = v (1 - k b0), d1 = 0; the stereo detector halves the sum.
+  const double remainder = 1.0 - kDepth * orvo.emphasis.b0;
+  const double stereoThreshold = 0.7 / (9.0 * 0.5 * remainder);
+  const struct {
+    bool mono;
+    double amplitude;
+    bool released;
+  } cases[] = {{false, stereoThreshold * 0.99, false},
+               {false, stereoThreshold * 1.01, true},
+               {true, stereoThreshold * 0.5 * 0.99, false},
+               {true, stereoThreshold * 0.5 * 1.01, true}};
+  for (const auto& c : cases) {
+    Orvo o;
+    o.SetSampleRate(44100);
+    o.SetOversampling(4);
+    o.saturate = o.hiss = false;
+    o.bright = true;
+    o.monoInput = c.mono;
+    double left = c.amplitude, right = 0.0;
+    double* channels[2] = {&left, &right};
+    o.ProcessOversampled(channels, 1);
+    // Over the threshold the target is 0 and the envelope stays at 0; under it, it starts to rise.
+    EXPECT_EQ(o.envelope == 0.0, c.released) << "mono " << c.mono << " amplitude " << c.amplitude;
+  }
+}
+
+TEST_F(OrvoAt176k, SaturationBoundsTheOutputAtNine) {
+  orvo.saturate = true;
+  orvo.level = 1.0;
+  orvo.sustain = 0.0;
+  orvo.hiss = true;
+  std::vector<double> input(20000);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = (i / 50) % 2 ? 100.0 : -100.0;
+  double peak = 0;
+  for (double y : Run(input, input)) peak = std::max(peak, std::fabs(y));
+  EXPECT_LE(peak, 9.0);
+  EXPECT_GT(peak, 6.0);
+  // An input of 100 enters the chain just under 9.
+  EXPECT_LT(9 * std::tanh(100.0 / 9), 9.0);
+  EXPECT_GT(9 * std::tanh(100.0 / 9), 8.99);
+}
+
+TEST(HissNoise, LimitsOfTheScaling) {
+  EXPECT_EQ(HissNoise(0), -1.0);
+  EXPECT_EQ(HissNoise(32767), 1.0);
+  EXPECT_NEAR(HissNoise(16383), -0.0000305, 1e-7);
+  EXPECT_NEAR(HissNoise(16384), 0.0000305, 1e-7);
+  EXPECT_LT(HissNoise(16383), 0.0);
+  EXPECT_GT(HissNoise(16384), 0.0);
+  // The single-precision steps: the result is a float value.
+  EXPECT_EQ(HissNoise(12345), static_cast<double>(static_cast<float>(HissNoise(12345))));
+}
+
+TEST(HissGenerator, FifteenBitRangeReproducibleAndSeedable) {
+  HissGenerator a, b, c;
+  c.Seed(12345);
+  int lo = 32767, hi = 0;
+  bool differs = false;
+  for (int i = 0; i < 1 << 20; ++i) {
+    const int r = a.Next();
+    EXPECT_EQ(r, b.Next());
+    if (c.Next() != r) differs = true;
+    lo = std::min(lo, r);
+    hi = std::max(hi, r);
+  }
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 32767);
+  EXPECT_TRUE(differs);
+}
+
+TEST_F(OrvoAt176k, HissIsSharedByBothChannelsAndStaysTiny) {
+  orvo.hiss = true;
+  std::vector<double> left(5000, 0.0), right(5000, 0.0);
+  double* channels[2] = {left.data(), right.data()};
+  orvo.ProcessOversampled(channels, 5000);
+  double peak = 0;
+  for (int i = 0; i < 5000; ++i) {
+    EXPECT_EQ(left[i], right[i]);
+    peak = std::max(peak, std::fabs(left[i]));
+  }
+  EXPECT_LE(peak, 0.0001 * (1.0 / 1.8 * 1.8));
+  EXPECT_GT(peak, 0.00009);
+}
+
+TEST_F(OrvoAt176k, EmptyBlocksTouchNothing) {
+  orvo.hiss = true;
+  Run(std::vector<double>(100, 0.02));
+  const double envelope = orvo.envelope, gain = orvo.loopGain, lastOut = orvo.emphasis.lastOut[0];
+  double left = 7.0, right = 8.0;
+  double* channels[2] = {&left, &right};
+  for (int count : {0, -5}) orvo.ProcessOversampled(channels, count);
+  EXPECT_EQ(left, 7.0);
+  EXPECT_EQ(right, 8.0);
+  EXPECT_EQ(orvo.envelope, envelope);
+  EXPECT_EQ(orvo.loopGain, gain);
+  EXPECT_EQ(orvo.emphasis.lastOut[0], lastOut);
+}
+
+TEST_F(OrvoAt176k, BypassPassesEverySampleUnchangedAndFreezesTheState) {
+  orvo.saturate = true;
+  orvo.hiss = true;
+  orvo.bright = false;
+  Run(std::vector<double>(300, 0.05));
+  const double envelope = orvo.envelope, gain = orvo.loopGain;
+  const FirstOrderSection emphasis = orvo.emphasis, tone = orvo.tone;
+  orvo.bypass = true;
+  const std::vector<double> input = {50.0, -20.0, 0.3, 12.0};
+  EXPECT_EQ(Run(input, input), input);  // the first sample too: no saturation anywhere
+  EXPECT_EQ(orvo.envelope, envelope);
+  EXPECT_EQ(orvo.loopGain, gain);
+  EXPECT_EQ(orvo.emphasis.lastOut[1], emphasis.lastOut[1]);
+  EXPECT_EQ(orvo.tone.lastIn[0], tone.lastIn[0]);
+}
+
+TEST_F(OrvoAt176k, BrightFreezesTheToneSection) {
+  orvo.bright = false;
+  Run(std::vector<double>(200, 0.03));
+  const FirstOrderSection frozen = orvo.tone;
+  orvo.bright = true;
+  Run(std::vector<double>(200, -0.04));
+  EXPECT_EQ(orvo.tone.lastIn[0], frozen.lastIn[0]);
+  EXPECT_EQ(orvo.tone.lastOut[1], frozen.lastOut[1]);
+}
+
+}  // namespace
