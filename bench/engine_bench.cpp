@@ -1,0 +1,53 @@
+// One engine instance processing stereo 512-frame blocks with the plug-in's usual settings (saturation
+// and hiss on), at the common base rates. The counter "realtime" is seconds of audio per CPU second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/orvo.h"
+
+namespace {
+
+constexpr int kBlock = 512;
+
+void EngineBlocks(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0));
+  Orvo orvo;
+  orvo.SetSampleRate(rate);
+  orvo.SetBlockSize(kBlock);
+  orvo.SetOversampling(std::max(1, 176400 / rate));
+  orvo.level = 0.5;
+  orvo.sustain = 0.5;
+  orvo.attackMs = 400;
+  orvo.attackCoeff = Orvo::AttackCoeffFor(orvo.attackMs, orvo.oversampledRate);
+  orvo.SetMix(1.0);
+
+  // A plucked-string-like test signal: a decaying tone restarted every second.
+  std::vector<double> source(static_cast<size_t>(rate));
+  for (size_t i = 0; i < source.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    source[i] = 0.4 * std::exp(-3.0 * t) * std::sin(2 * 3.141592653589793 * 196.0 * t);
+  }
+  std::vector<double> left(kBlock), right(kBlock);
+  double* channels[2] = {left.data(), right.data()};
+  size_t position = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kBlock; ++i) {
+      left[i] = right[i] = source[position];
+      position = position + 1 == source.size() ? 0 : position + 1;
+    }
+    orvo.ProcessFrames(channels, kBlock);
+    benchmark::DoNotOptimize(left.data());
+    benchmark::ClobberMemory();
+  }
+  const double audioSeconds = static_cast<double>(state.iterations()) * kBlock / rate;
+  // Divided by the CPU time of the run: seconds of audio per CPU second.
+  state.counters["realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+BENCHMARK(EngineBlocks)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
