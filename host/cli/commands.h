@@ -1,0 +1,25 @@
+#pragma once
+// The orvo-host commands. Each writes its result and summary to out, the progress bar to err, and
+// throws a CliError on failure; RunCli turns that into the one-line message and the exit status.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/cli/cli_args.h"
+#include "host/cli/effect_session.h"
+
+namespace OrvoCli {
+
+void RunDescribe(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
+void RunParams(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
+void RunState(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
+void RunRender(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err);
+void RunDemo(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err);
+
+// Parses args (without the program name), runs the command and returns the exit status; a failure is
+// reported as one line on err: "orvo-host: MESSAGE".
+int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std::ostream& out,
+           std::ostream& err);
+
+}  // namespace OrvoCli

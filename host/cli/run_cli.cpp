@@ -1,0 +1,43 @@
+#include <exception>
+
+#include "host/cli/cli_error.h"
+#include "host/cli/commands.h"
+
+namespace OrvoCli {
+
+int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std::ostream& out,
+           std::ostream& err) {
+  try {
+    const CommandLine line = ParseCommandLine(args);
+    switch (line.command) {
+      case CommandKind::kHelp:
+        out << UsageText();
+        break;
+      case CommandKind::kDescribe:
+        RunDescribe(line, env, out);
+        break;
+      case CommandKind::kParams:
+        RunParams(line, env, out);
+        break;
+      case CommandKind::kRender:
+        RunRender(line, env, out, err);
+        break;
+      case CommandKind::kState:
+        RunState(line, env, out);
+        break;
+      case CommandKind::kDemo:
+        RunDemo(line, env, out, err);
+        break;
+    }
+    out.flush();
+    return kExitOk;
+  } catch (const CliError& e) {
+    err << "orvo-host: " << e.what() << "\n";
+    return e.Status();
+  } catch (const std::exception& e) {
+    err << "orvo-host: " << e.what() << "\n";
+    return kExitProcessing;
+  }
+}
+
+}  // namespace OrvoCli

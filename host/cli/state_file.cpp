@@ -1,0 +1,96 @@
+#include "host/cli/state_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host/cli/staged_output.h"
+
+namespace OrvoCli {
+
+namespace {
+
+bool IsReadableEntry(const nlohmann::json& entry) {
+  if (entry.is_null()) return true;
+  if (!entry.is_object()) return false;
+  const auto value = entry.find("value");
+  return value == entry.end() || value->is_number();
+}
+
+bool IsReadableDocument(const nlohmann::json& document) {
+  if (!document.is_object()) return false;
+  const auto params = document.find("params");
+  if (params == document.end() || params->is_null()) return true;
+  if (!params->is_array()) return false;
+  for (const nlohmann::json& entry : *params) {
+    if (!IsReadableEntry(entry)) return false;
+  }
+  return true;
+}
+
+std::optional<nlohmann::json> ParseDocument(const std::string& text) {
+  nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded() || !IsReadableDocument(document)) return std::nullopt;
+  return document;
+}
+
+}  // namespace
+
+std::vector<uint8_t> WrapDocument(const std::string& text) {
+  const uint32_t count = static_cast<uint32_t>(text.size());
+  std::vector<uint8_t> chunk(4 + text.size());
+  for (int i = 0; i < 4; ++i) chunk[i] = static_cast<uint8_t>(count >> (8 * i));
+  std::copy(text.begin(), text.end(), chunk.begin() + 4);
+  return chunk;
+}
+
+std::optional<nlohmann::json> ChunkDocument(const std::vector<uint8_t>& chunk) {
+  if (chunk.size() < 4) return std::nullopt;
+  const uint32_t count = chunk[0] | chunk[1] << 8 | chunk[2] << 16 | static_cast<uint32_t>(chunk[3]) << 24;
+  if (count == 0 || count > chunk.size() - 4) return std::nullopt;
+  // The effect reads the text up to its first zero byte.
+  const char* text = reinterpret_cast<const char*>(chunk.data() + 4);
+  return ParseDocument(std::string(text, strnlen(text, count)));
+}
+
+StateFile ReadStateFile(const std::string& path) {
+  const std::string bytes = ReadWholeFile(path, "state file");
+  StateFile state;
+  state.chunk.assign(bytes.begin(), bytes.end());
+  if (ChunkDocument(state.chunk)) {
+    state.form = StateForm::kChunk;
+  } else if (ParseDocument(bytes)) {
+    state.chunk = WrapDocument(bytes);
+    state.form = StateForm::kBareDocument;
+  }
+  return state;
+}
+
+std::string DescribeDocument(const nlohmann::json& document) {
+  std::string text;
+  const auto params = document.find("params");
+  if (params == document.end() || !params->is_array()) return text;
+  for (const nlohmann::json& entry : *params) {
+    if (!entry.is_object() || !entry.contains("name") || !entry["value"].is_number()) continue;
+    const nlohmann::json& name = entry["name"];
+    char value[32];
+    std::snprintf(value, sizeof value, "%.1f", entry["value"].get<double>());
+    text +=
+        (text.empty() ? "" : ", ") + (name.is_string() ? name.get<std::string>() : name.dump()) + " " + value;
+  }
+  return text;
+}
+
+std::string DescribeStateForm(StateForm form) {
+  switch (form) {
+    case StateForm::kChunk:
+      return "state chunk data";
+    case StateForm::kBareDocument:
+      return "a bare JSON state document";
+    case StateForm::kFallback:
+      return "not a state document: the effect read it through its fallback (raw parameter values)";
+  }
+  return "";
+}
+
+}  // namespace OrvoCli
