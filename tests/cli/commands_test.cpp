@@ -1,0 +1,147 @@
+// The commands run in-process: what they print, and how each bad input ends (status, one message,
+// nothing left behind).
+
+#include <cairo.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host/cli/audio_file.h"
+#include "host/cli/cli_error.h"
+#include "host/cli/signal_stats.h"
+#include "tests/cli/cli_run_support.h"
+
+namespace OrvoCli {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAreArray;
+
+AudioData Tone(int channels, int rate, double seconds) {
+  AudioData audio;
+  audio.channels = channels;
+  audio.sampleRate = rate;
+  for (int i = 0; i < static_cast<int>(seconds * rate) * channels; ++i) {
+    audio.samples.push_back(0.3f * static_cast<float>(std::sin(0.05 * i)));
+  }
+  return audio;
+}
+
+void WriteSndfile(const std::string& path, int channels, int rate) {
+  SF_INFO info{};
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  info.channels = channels;
+  info.samplerate = rate;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  std::vector<float> frames(64 * channels, 0.1f);
+  sf_writef_float(file, frames.data(), 64);
+  sf_close(file);
+}
+
+TEST(Commands, EachBadInputGivesOneMessageAStatusAndNoOutput) {
+  ScratchDir dir;
+  WriteAudioFile(dir / "in.wav", Tone(2, 44100, 0.1));
+  WriteText(dir / "corrupt.wav", "RIFF\x24\x00\x00\x00WAVEfmt garbage that is no audio");
+  WriteSndfile(dir / "quad.wav", 4, 44100);
+  WriteSndfile(dir / "low.wav", 1, 11025);
+  std::filesystem::create_directory(dir / "folder");
+  const std::vector<std::string> inputs = dir.Entries();
+  const std::string in = dir / "in.wav", out = dir / "out.wav";
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string messagePart;
+  } cases[] = {
+      {{"render", dir / "missing.wav", out}, kExitProcessing, "missing.wav': no such file"},
+      {{"render", dir / "folder", out}, kExitProcessing, "folder"},
+      {{"render", dir / "corrupt.wav", out}, kExitProcessing, "corrupt.wav"},
+      {{"render", dir / "quad.wav", out}, kExitProcessing, "has 4 channels; expected 1 (mono) or 2 (stereo)"},
+      {{"render", dir / "low.wav", out}, kExitProcessing, "11025 Hz; expected 22050 to 192000 Hz"},
+      {{"render", in, out, "--set", "Sustian=80"},
+       kExitUsage,
+       "unknown parameter 'Sustian'; parameters are: Master Bypass, Level, Attack, Sustain"},
+      {{"render", in, out, "--set", "Sustain=loud"}, kExitUsage, "cannot read 'loud' for Sustain"},
+      {{"render", in, out, "--set", "Sustain=150"}, kExitUsage, "'150' is out of range for Sustain"},
+      {{"render", in, out, "--set", "Analog Hiss=maybe"}, kExitUsage, "accepted: off, on"},
+      {{"render", in, out, "--load-state", dir / "missing.state"},
+       kExitProcessing,
+       "cannot read state file '" + dir / "missing.state"},
+      {{"render", in, dir / "no/such/dir/out.wav"},
+       kExitProcessing,
+       "cannot write '" + dir / "no/such/dir/out.wav"},
+      {{"render", in, out, "--save-state", dir / "no/such/dir/s.state"},
+       kExitProcessing,
+       "no/such/dir/s.state"},
+      {{"render", in, dir / "out.ogg"}, kExitUsage, "expected .wav, .aif, .aiff or .flac"},
+      {{"render", in, out, "--module", dir / "none.aaxplugin"}, kExitProcessing, "cannot load module"},
+      {{"state", dir / "folder"}, kExitProcessing, "it is a directory"},
+      {{"state", dir / "s.state", "--set", "Level=-1"}, kExitUsage, "out of range for Level"},
+      {{"params", "--set", "Bypass"}, kExitUsage, "'Bypass' is not NAME=VALUE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.messagePart);
+    const RunResult run = RunInProcess(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_THAT(run.err, HasSubstr(c.messagePart));
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_THAT(dir.Entries(), UnorderedElementsAreArray(inputs));
+  }
+}
+
+TEST(Commands, AStateTheEffectCannotReadAsADocumentGoesThroughItsFallback) {
+  ScratchDir dir;
+  WriteAudioFile(dir / "in.wav", Tone(1, 44100, 0.1));
+  WriteText(dir / "odd.state", "not json at all");
+  const RunResult run =
+      RunInProcess({"render", dir / "in.wav", dir / "out.wav", "--load-state", dir / "odd.state"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("the effect read it through its fallback"));
+}
+
+TEST(Commands, DescribeAndParamsShowWhatTheHostSees) {
+  RunResult run = RunInProcess({"describe"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* part : {"com.Tarvik.aax.TarvikOrvo", "component 1: 1 in, 1 out",
+                           "component 2: 2 in, 2 out", "0x00010002 (2 channels)", "'EFN1'", "'EFA2'",
+                           "'TrVk'", "'Orvo'", "11='TrVk'", "2 diagnostic lines"}) {
+    EXPECT_THAT(run.out, HasSubstr(part));
+  }
+
+  run = RunInProcess({"params", "--set", "Sustain=25", "--set", "Master Bypass=on"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("Master Bypass"));
+  EXPECT_THAT(run.out, testing::ContainsRegex("3 +3 +Sustain +25.00% +50.00% +128"));
+  EXPECT_THAT(run.out, testing::ContainsRegex("0 +Master Bypass +on +bypass +2"));
+  EXPECT_THAT(run.out, HasSubstr("9 host parameters; set Sustain=25; set Master Bypass=on"));
+}
+
+TEST(Commands, DemoWritesDryWetAndAPictureWhereTheWetSustains) {
+  ScratchDir dir;
+  const RunResult run = RunInProcess({"demo", dir / "demo"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr(dir / "demo/demo.png"));
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "demo"))
+    files.push_back(e.path().filename());
+  EXPECT_THAT(files, testing::UnorderedElementsAre("demo-dry.wav", "demo-wet.wav", "demo.png"));
+
+  const AudioData dry = ReadAudioFile(dir / "demo/demo-dry.wav");
+  const AudioData wet = ReadAudioFile(dir / "demo/demo-wet.wav");
+  ASSERT_EQ(wet.Frames(), dry.Frames());
+  // Where the held chord dies away in the dry phrase, the wet one is still sounding.
+  const std::vector<double> dryEnv = RmsEnvelope(dry, dry.sampleRate),
+                            wetEnv = RmsEnvelope(wet, wet.sampleRate);
+  EXPECT_GT(wetEnv[4], 2.0 * dryEnv[4]);
+
+  cairo_surface_t* image = cairo_image_surface_create_from_png((dir / "demo/demo.png").c_str());
+  EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(image);
+}
+
+}  // namespace
+}  // namespace OrvoCli

@@ -1,0 +1,151 @@
+// orvo-host render against the same effect driven directly through the host library: the command line
+// must add nothing and lose nothing.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "host/cli/audio_file.h"
+#include "host/cli/effect_session.h"
+#include "host/cli/state_file.h"
+#include "tests/cli/cli_run_support.h"
+
+namespace OrvoCli {
+namespace {
+
+using ::testing::HasSubstr;
+
+// A plucked-like test signal from a fixed seed: decaying tones with noise, different on each channel.
+AudioData TestSignal(int channels, int rate, double seconds) {
+  AudioData audio;
+  audio.channels = channels;
+  audio.sampleRate = rate;
+  uint32_t state = 12345;
+  const int frames = static_cast<int>(seconds * rate);
+  for (int i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    for (int c = 0; c < channels; ++c) {
+      state = state * 1664525u + 1013904223u;
+      const double noise = static_cast<double>(state >> 8) / 8388608.0 - 1.0;
+      const double tone = std::sin(2.0 * 3.14159265358979 * (110.0 + 55.0 * c) * t) * std::exp(-3.0 * t);
+      audio.samples.push_back(static_cast<float>(0.5 * tone + 0.05 * noise));
+    }
+  }
+  return audio;
+}
+
+// The same processing without the command line: the host library's instance in this process, given the
+// state bytes and settings orvo-host would give it, rendering the same blocks.
+AudioData RenderDirectly(const AudioData& input, int block, const std::vector<ParamSetting>& settings,
+                         const std::vector<uint8_t>* state) {
+  std::srand(1);  // the hiss draws from the C runtime's generator, which a fresh process starts at seed 1
+  auto module = orvo_host::Module::Open(std::string(ORVO_BIN_DIR) + "/" + kModuleFileName);
+  auto effect = module->CreateInstance(
+      input.channels == 1 ? orvo_host::Layout::Mono : orvo_host::Layout::Stereo, input.sampleRate);
+  if (state) effect->LoadState(*state);
+  for (const ParamSetting& s : settings) effect->SetParameter(s.name, s.value);
+  const int64_t frames = input.Frames();
+  std::vector<std::vector<float>> in(input.channels, std::vector<float>(frames)), out = in;
+  for (int64_t i = 0; i < frames; ++i) {
+    for (int c = 0; c < input.channels; ++c) in[c][i] = input.samples[i * input.channels + c];
+  }
+  for (int64_t done = 0; done < frames; done += block) {
+    const float* inputs[2] = {in[0].data() + done, in.back().data() + done};
+    float* outputs[2] = {out[0].data() + done, out.back().data() + done};
+    effect->Render(inputs, outputs, static_cast<int32_t>(std::min<int64_t>(block, frames - done)));
+  }
+  AudioData result = input;
+  for (int64_t i = 0; i < frames; ++i) {
+    for (int c = 0; c < input.channels; ++c) result.samples[i * input.channels + c] = out[c][i];
+  }
+  effect.reset();
+  return result;
+}
+
+void ExpectSameSamples(const AudioData& got, const AudioData& want) {
+  ASSERT_EQ(got.channels, want.channels);
+  ASSERT_EQ(got.sampleRate, want.sampleRate);
+  ASSERT_EQ(got.samples.size(), want.samples.size());
+  for (size_t i = 0; i < got.samples.size(); ++i)
+    ASSERT_EQ(got.samples[i], want.samples[i]) << "sample " << i;
+}
+
+TEST(RenderCommand, EqualsTheEffectDrivenDirectly) {
+  const std::string levelDocument =
+      R"({"params":[{"name":"Level","value":25.0},{"name":"Sustain","value":90.0}]})";
+  const struct {
+    int channels, rate, block;
+    double seconds;
+    std::vector<ParamSetting> settings;
+    bool loadState;
+  } cases[] = {
+      {2, 44100, 512, 0.5, {}, false},
+      {1, 48000, 100, 0.4, {{"Sustain", "80"}, {"Analog Hiss", "off"}}, false},
+      {2, 96000, 37, 0.3, {{"Bright Mod", "on"}}, true},
+      {1, 22050, 4096, 0.6, {{"Master Bypass", "on"}}, false},
+      {2, 192000, 1000, 0.2, {{"Dry/Wet", "40"}, {"Attack", "10.00%"}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channels) + " ch, " + std::to_string(c.rate) + " Hz, block " +
+                 std::to_string(c.block));
+    ScratchDir dir;
+    const AudioData input = TestSignal(c.channels, c.rate, c.seconds);
+    WriteAudioFile(dir / "in.wav", input);
+    WriteText(dir / "doc.json", levelDocument);
+    std::vector<std::string> args = {"render", dir / "in.wav", dir / "out.wav", "--block",
+                                     std::to_string(c.block)};
+    if (c.loadState) args.insert(args.end(), {"--load-state", dir / "doc.json"});
+    for (const ParamSetting& s : c.settings) args.insert(args.end(), {"--set", s.name + "=" + s.value});
+
+    const RunResult run = RunProgram(dir, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_THAT(run.out, HasSubstr("x real time"));
+    const std::vector<uint8_t> state = WrapDocument(levelDocument);
+    ExpectSameSamples(ReadAudioFile(dir / "out.wav"),
+                      RenderDirectly(input, c.block, c.settings, c.loadState ? &state : nullptr));
+  }
+}
+
+TEST(RenderCommand, SavedStateHoldsTheSettingsAndReproducesTheRender) {
+  ScratchDir dir;
+  WriteAudioFile(dir / "in.wav", TestSignal(2, 44100, 0.5));
+  RunResult run = RunProgram(dir, {"render", dir / "in.wav", dir / "a.wav", "--set", "Level=25",
+                                   "--save-state", dir / "level.state"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const StateFile saved = ReadStateFile(dir / "level.state");
+  ASSERT_EQ(saved.form, StateForm::kChunk);
+  const nlohmann::json document = *ChunkDocument(saved.chunk);
+  EXPECT_EQ(document["params"][0]["name"], "Level");
+  EXPECT_EQ(document["params"][0]["value"].get<double>(), 25.0);
+  EXPECT_THAT(run.out, HasSubstr("saved " + std::to_string(saved.chunk.size()) + " bytes of state"));
+
+  run = RunProgram(dir, {"render", dir / "in.wav", dir / "b.wav", "--load-state", dir / "level.state"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("(state chunk data)"));
+  ExpectSameSamples(ReadAudioFile(dir / "b.wav"), ReadAudioFile(dir / "a.wav"));
+
+  // The `state` command writes the same chunk for the same settings.
+  run = RunProgram(dir, {"state", dir / "cmd.state", "--set", "Level=25"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadWholeText(dir / "cmd.state"), ReadWholeText(dir / "level.state"));
+  EXPECT_THAT(run.out, HasSubstr("Level 25.0, Attack 50.0"));
+}
+
+TEST(RenderCommand, KeepsTheModulesDiagnosticsOutOfItsOutputUnlessVerbose) {
+  ScratchDir dir;
+  WriteAudioFile(dir / "in.wav", TestSignal(1, 44100, 0.1));
+  for (const bool verbose : {false, true}) {
+    std::vector<std::string> args = {"render", dir / "in.wav", dir / "out.wav", "--block", "1000"};
+    if (verbose) args.push_back("--verbose");
+    const RunResult run = RunProgram(dir, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("***** inputs 1 *****") != std::string::npos, verbose) << run.out;
+    EXPECT_EQ(run.out.find("attach input buffers: 0 - 2") != std::string::npos, verbose) << run.out;
+  }
+}
+
+}  // namespace
+}  // namespace OrvoCli

@@ -1,0 +1,96 @@
+#include "host/cli/state_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "host/cli/cli_error.h"
+#include "tests/cli/cli_test_support.h"
+
+namespace OrvoCli {
+namespace {
+
+const std::string kDefaults =
+    R"({"params":[{"name":"Level","value":70.0},{"name":"Attack","value":50.0},{"name":"Sustain","value":50.0},)"
+    R"({"name":"Analog Saturation","value":1.0},{"name":"Analog Hiss","value":1.0},{"name":"Dry/Wet","value":100.0},)"
+    R"({"name":"Bright Mod","value":0.0},{"name":"Bypass","value":0.0}],"version":"1.0.1"})";
+
+std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(StateFile, WrapsADocumentAsTheEffectStoresIt) {
+  const std::vector<uint8_t> chunk = WrapDocument(kDefaults);
+  ASSERT_EQ(chunk.size(), 300u);  // the default document is 296 bytes after its 4-byte count
+  EXPECT_EQ(AsText(chunk).substr(0, 4), std::string("\x28\x01\x00\x00", 4));
+  const auto document = ChunkDocument(chunk);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(DescribeDocument(*document),
+            "Level 70.0, Attack 50.0, Sustain 50.0, Analog Saturation 1.0, Analog Hiss 1.0, Dry/Wet 100.0, "
+            "Bright Mod 0.0, Bypass 0.0");
+}
+
+TEST(StateFile, TellsDocumentsTheEffectReadsFromOnesItHandsToItsFallback) {
+  const struct {
+    std::string text;
+    bool readable;
+  } cases[] = {
+      {kDefaults, true},
+      {R"({"params":[{"name":"Level","value":25.0}]})", true},
+      {R"({"version":"9.9"})", true},
+      {R"({"params":null})", true},
+      {R"({"params":[null,{"name":"level","value":1}]})", true},
+      {R"({"params":[]} x)", false},  // trailing characters
+      {R"({"params":{"name":"Level","value":25.0}})", false},
+      {R"({"params":[1,2,3]})", false},
+      {R"({"params":[{"name":"Level","value":"25"}]})", false},
+      {R"([{"name":"Level","value":25.0}])", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ChunkDocument(WrapDocument(c.text)).has_value(), c.readable);
+  }
+  // A count larger than the bytes that follow, and a text cut short by a zero byte.
+  std::vector<uint8_t> longCount = WrapDocument(kDefaults);
+  longCount[0] += 1;
+  EXPECT_FALSE(ChunkDocument(longCount));
+  std::string withZero = kDefaults;
+  withZero[10] = '\0';
+  EXPECT_FALSE(ChunkDocument(WrapDocument(withZero)));
+}
+
+TEST(StateFile, ReadsChunkDataBareDocumentsAndAnythingElseUnchanged) {
+  ScratchDir dir;
+  const std::string chunk = AsText(WrapDocument(kDefaults));
+  const std::string byteLayout = std::string("\x08\x00\x00\x00", 4) + std::string(64, '\x01');
+  WriteText(dir / "chunk.state", chunk);
+  WriteText(dir / "doc.json", "\n  " + kDefaults + "\n");
+  WriteText(dir / "bytes.state", byteLayout);
+  WriteText(dir / "empty.state", "");
+
+  StateFile state = ReadStateFile(dir / "chunk.state");
+  EXPECT_EQ(state.form, StateForm::kChunk);
+  EXPECT_EQ(AsText(state.chunk), chunk);
+
+  state = ReadStateFile(dir / "doc.json");
+  EXPECT_EQ(state.form, StateForm::kBareDocument);
+  EXPECT_EQ(AsText(state.chunk), AsText(WrapDocument("\n  " + kDefaults + "\n")));
+
+  for (const auto& [name, bytes] :
+       {std::pair{"bytes.state", byteLayout}, std::pair{"empty.state", std::string()}}) {
+    state = ReadStateFile(dir / name);
+    EXPECT_EQ(state.form, StateForm::kFallback) << name;
+    EXPECT_EQ(AsText(state.chunk), bytes) << name;
+  }
+
+  for (const char* bad : {"missing.state", ""}) {
+    try {
+      ReadStateFile(dir / bad);
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const CliError& e) {
+      EXPECT_EQ(e.Status(), kExitProcessing);
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("cannot read state file"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace OrvoCli
