@@ -228,6 +228,10 @@ class IPlugBase {
   IGraphics* Editor() const { return editor; }
   DrawingLayer* Drawing() const { return drawingLayer; }
   void PushParamToEditor(int32_t index, double value, bool normalised);
+  // Hands a value to the editor control at list position controlIndex, as a change from the plug-in (for
+  // controls that follow the plug-in rather than a parameter, such as an indicator lamp). Nothing happens
+  // without an editor or for a position outside its control list.
+  void ApplyToEditorControl(int32_t controlIndex, double value);
 
  protected:
   // The adapter installs the bypass delay line when there is at least one input channel.

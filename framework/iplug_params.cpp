@@ -42,6 +42,8 @@ void IPlugBase::PushValuesToEditor() {
     PushParamToEditor(i, params[static_cast<size_t>(i)]->Value(), false);
 }
 
-void IPlugBase::PushParamToEditor(int32_t /*index*/, double /*value*/, bool /*normalised*/) {
-  // The graphics core hands the value to the controls bound to the parameter.
-}
+// The two steps below belong to the graphics core, which hands the value to its controls; until an editor
+// is attached there is nobody to hand it to.
+void IPlugBase::PushParamToEditor(int32_t /*index*/, double /*value*/, bool /*normalised*/) {}
+
+void IPlugBase::ApplyToEditorControl(int32_t /*controlIndex*/, double /*value*/) {}

@@ -1,0 +1,62 @@
+// The saved state: one line of JSON naming every parameter with its plain value, stored as a counted string.
+// Restoring reads the document by parameter name, so a state survives parameters being added or reordered.
+// Chunks written in the older byte layout do not parse as JSON; they are read as that layout instead.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "framework/trace.h"
+#include "plugin/tarvik_orvo.h"
+
+namespace {
+constexpr const char* kStateVersion = "1.0.1";
+}  // namespace
+
+bool TarvikOrvo::SerializeState(StateChunk& chunk) {
+  IPlugLockGuard guard(*this);
+  nlohmann::json params = nlohmann::json::array();
+  for (int32_t i = 0; i < ParamCount(); ++i) {
+    const PluginParam& param = *ParamAt(i);
+    params[static_cast<size_t>(i)] = {{"name", param.Name()}, {"value", param.Value()}};
+    TracePoint("TarvikOrvo::SerializeState", 220, "%d %s %f", i, param.Name(), param.Value());
+  }
+  nlohmann::json document;
+  document["version"] = kStateVersion;
+  document["params"] = std::move(params);
+  chunk.AppendString(document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return chunk.Length() > 0;
+}
+
+int32_t TarvikOrvo::RestoreState(const StateChunk& chunk, int32_t start) {
+  IPlugLockGuard guard(*this);
+  std::string text;
+  const int32_t position = chunk.ReadString(start, &text);
+  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+  if (document.is_discarded()) return UnserializeParams(chunk, start);
+
+  // Work on a copy of the values and apply them together, so a restore never stops half-way. Entries that
+  // are not {"name": string, "value": number} are skipped; the later of two entries with one name wins.
+  std::vector<double> values;
+  for (int32_t i = 0; i < ParamCount(); ++i) values.push_back(ParamAt(i)->Value());
+  const nlohmann::json* params = nullptr;
+  if (document.is_object()) {
+    auto found = document.find("params");
+    if (found != document.end() && found->is_array()) params = &*found;
+  }
+  if (params != nullptr) {
+    for (const nlohmann::json& entry : *params) {
+      if (!entry.is_object()) continue;
+      auto name = entry.find("name");
+      auto value = entry.find("value");
+      if (name == entry.end() || !name->is_string() || value == entry.end() || !value->is_number()) continue;
+      const std::string& entryName = name->get_ref<const std::string&>();
+      for (int32_t i = 0; i < ParamCount(); ++i) {
+        const PluginParam& param = *ParamAt(i);
+        if (entryName == param.Name()) values[static_cast<size_t>(i)] = param.Clamp(value->get<double>());
+      }
+    }
+  }
+  for (int32_t i = 0; i < ParamCount(); ++i) ParamAt(i)->SetValue(values[static_cast<size_t>(i)]);
+  NotifyAllParametersChanged(kChangeFromRestore);
+  return position;
+}
