@@ -114,19 +114,35 @@ class AAX_IViewContainerHost : public AAX_IUnknown {
 
 class AAX_IHostServicesHost : public AAX_IUnknown {};
 
-// A host parameter, as the host reaches it through the parameter-object query; owned by the instance.
+// A host parameter: identifier, name, value type, taper, display, default, step count and type. The host
+// reaches it through the parameter-object query; the effect instance owns it.
 class AAX_IParameter {
  public:
   virtual ~AAX_IParameter() = default;
   virtual const char* Identifier() const = 0;
   virtual const AAX_IString& Name() const = 0;
+  virtual bool Automatable() const = 0;
+  virtual uint32_t StepCount() const = 0;
+  virtual void SetStepCount(uint32_t steps) = 0;
+  virtual int32_t Type() const = 0;
+  virtual void SetType(int32_t type) = 0;
+  virtual int32_t Orientation() const = 0;
+
   virtual double NormalisedValue() const = 0;
+  virtual double DefaultNormalisedValue() const = 0;
+  virtual void SetDefaultFromNormalised(double normalised) = 0;
+  // Asks the host to set the value (touch, set-value request, release); the value changes on its update.
   virtual void SetNormalisedValue(double normalised) = 0;
+  // The host's confirmed value.
   virtual void UpdateNormalisedValue(double normalised) = 0;
   virtual void Touch() = 0;
   virtual void ReleaseTouch() = 0;
-  virtual uint32_t StepCount() const = 0;
-  virtual int32_t Type() const = 0;
+
+  // Text conversions through the display and taper; false when the display fails or the value lies
+  // outside the taper's range.
+  virtual bool PositionFromText(const char* text, double* normalised) const = 0;
+  virtual bool TextFromPosition(double normalised, int32_t limit, AAX_IString* text) const = 0;
+  virtual bool ValueText(AAX_IString* text) const = 0;
 };
 
 // What the host asks of an effect instance, in interface order.

@@ -89,6 +89,8 @@ AAX_Result HostController::QueryInterface(const AAX_Uid& iid, void** out) {
     AddRef();
     return aax_status::kOk;
   }
+  // An editor binding reaches its effect instance through the controller.
+  if (out && (iid == aax_uid::kEffectParameters) && instance_) return instance_->QueryInterface(iid, out);
   if (out && iid == aax_uid::kAutomationDelegate) {
     *out = static_cast<AAX_IAutomationDelegateHost*>(&automation_);
     AddRef();

@@ -1,0 +1,93 @@
+#include "aax/aax_effect_gui.h"
+
+#include "aax/aax_module_state.h"
+#include "framework/iplug_base.h"
+
+AAX_CEffectGUI::AAX_CEffectGUI() { ++AAX_LiveObjects(); }
+
+AAX_CEffectGUI::~AAX_CEffectGUI() {
+  if (effectParameters) effectParameters->Release();
+  --AAX_LiveObjects();
+}
+
+AAX_Result AAX_CEffectGUI::QueryInterface(const AAX_Uid& iid, void** out) {
+  if (!out) return aax_status::kNoInterface;
+  *out = nullptr;
+  if (iid == aax_uid::kEffectGUI)
+    *out = static_cast<AAX_IEffectGUI*>(this);
+  else if (iid == aax_uid::kRoot)
+    *out = static_cast<AAX_IUnknown*>(this);
+  else
+    return aax_status::kNoInterface;
+  AddRef();
+  return aax_status::kOk;
+}
+
+uint32_t AAX_CEffectGUI::AddRef() { return ++references_; }
+
+uint32_t AAX_CEffectGUI::Release() {
+  const uint32_t left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+AAX_Result AAX_CEffectGUI::Initialise(AAX_IUnknown* hostController) {
+  if (!hostController) return aax_status::kNoController;
+  controller = std::make_unique<AAX_VController>(hostController);
+  if (effectParameters) effectParameters->Release();
+  effectParameters = nullptr;
+  void* out = nullptr;
+  if (hostController->QueryInterface(aax_uid::kEffectParameters, &out) == aax_status::kOk)
+    effectParameters = static_cast<AAX_IEffectParameters*>(out);
+  transport = std::make_unique<AAX_VTransport>(hostController);
+  BindEditor();
+  return aax_status::kOk;
+}
+
+AAX_Result AAX_CEffectGUI::Uninitialise() {
+  if (effectParameters) effectParameters->Release();
+  effectParameters = nullptr;
+  controller.reset();
+  transport.reset();
+  return aax_status::kOk;
+}
+
+AAX_Result AAX_CEffectGUI::Notify(uint32_t, const void*, uint32_t) { return aax_status::kOk; }
+
+AAX_Result AAX_CEffectGUI::SetViewContainer(AAX_IUnknown* container) {
+  if (container) {
+    viewContainer = std::make_unique<AAX_VViewContainer>(container);
+    OpenEditorView();
+    // The parameter refresh: every identifier is asked for; ParameterUpdated has nothing to do with it.
+    int32_t count = 0;
+    if (effectParameters && effectParameters->ParameterCount(&count) == aax_status::kOk) {
+      for (int32_t i = 0; i < count; ++i) {
+        AAX_CString id;
+        if (effectParameters->ParameterIdAt(i, &id) == aax_status::kOk) ParameterUpdated(id.Get());
+      }
+    }
+  } else {
+    viewContainer.reset();
+    CloseEditorView();
+  }
+  return aax_status::kOk;
+}
+
+AAX_Result AAX_CEffectGUI::ViewSize(AAX_Point*) const { return aax_status::kOk; }
+AAX_Result AAX_CEffectGUI::Draw(const void*) { return aax_status::kOk; }
+AAX_Result AAX_CEffectGUI::TimerWakeup() { return aax_status::kOk; }
+AAX_Result AAX_CEffectGUI::ParameterUpdated(const char*) { return aax_status::kOk; }
+AAX_Result AAX_CEffectGUI::Highlight(const char*, bool, int32_t) { return aax_status::kOk; }
+AAX_Result AAX_CEffectGUI::CustomLabel(const char*, AAX_IString*) const {
+  return aax_status::kHostObjectMissing;
+}
+
+void AAX_CEffectGUI_IPLUG::BindEditor() {
+  auto* plugin = dynamic_cast<IPlugBase*>(effectParameters);
+  editor = plugin ? plugin->Editor() : nullptr;
+}
+
+// Opening and closing the editor's window, and reporting its size, belong to the editor's window half,
+// which joins the binding together with the editor (IGraphics); until then the binding records the view only.
+void AAX_CEffectGUI_IPLUG::OpenEditorView() {}
+void AAX_CEffectGUI_IPLUG::CloseEditorView() {}

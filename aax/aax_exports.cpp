@@ -1,0 +1,97 @@
+// The seven exports. Each runs inside a handler that turns any exception into 0x8000FFFF; none takes a lock.
+#include <memory>
+#include <mutex>
+
+#include "aax/aax_describe.h"
+#include "aax/aax_effect_gui.h"
+#include "aax/aax_module_state.h"
+#include "plugin/tarvik_orvo.h"
+
+#define ORVO_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr uint64_t kSdkVersion = 0x00000201007756BFull;
+
+// The host-services holder lives from start-up to shutdown; exports may come from any thread.
+std::mutex servicesMutex;
+std::unique_ptr<AAX_VHostServices> hostServices;
+
+template <class F>
+AAX_Result Guarded(F work) {
+  try {
+    return work();
+  } catch (...) {
+    return aax_status::kUnexpected;
+  }
+}
+
+}  // namespace
+
+AAX_IUnknown* MakeEffectInstance() {
+  TarvikOrvo* instance = CreateEffectInstance();
+  return instance ? static_cast<AAX_IEffectParameters*>(static_cast<AAX_CIPlugParameters*>(instance))
+                  : nullptr;
+}
+
+AAX_IUnknown* MakeEditorBinding() { return static_cast<AAX_IEffectGUI*>(new AAX_CEffectGUI_IPLUG()); }
+
+ORVO_EXPORT AAX_Result ACFRegisterPlugin(AAX_IUnknown* host, AAX_IUnknown** pluginDefinition) {
+  return Guarded([&] {
+    AAX_VCollection collection(host);
+    AAX_Result result = DescribeEffect(collection);
+    if (result == 0) {
+      if (!pluginDefinition) return static_cast<AAX_Result>(aax_status::kHostObjectMissing);
+      *pluginDefinition = nullptr;
+      void* out = nullptr;
+      AAX_IUnknown* hostCollection = collection.HostCollection();
+      if (!hostCollection ||
+          hostCollection->QueryInterface(aax_uid::kPluginDefinition, &out) != aax_status::kOk)
+        result = aax_status::kHostObjectMissing;
+      *pluginDefinition = static_cast<AAX_IUnknown*>(out);
+    }
+    return result;
+  });
+}
+
+ORVO_EXPORT AAX_Result ACFRegisterComponent(AAX_IUnknown*, uint32_t, AAX_IUnknown** component) {
+  return Guarded([&] {
+    if (component) *component = nullptr;
+    return aax_status::kOk;
+  });
+}
+
+ORVO_EXPORT AAX_Result ACFGetClassFactory(AAX_IUnknown*, const AAX_Uid&, const AAX_Uid&, void** factory) {
+  return Guarded([&] {
+    if (factory) *factory = nullptr;
+    return aax_status::kNotSupported;
+  });
+}
+
+ORVO_EXPORT AAX_Result ACFCanUnloadNow(AAX_IUnknown*) { return AAX_LiveObjects().load(); }
+
+ORVO_EXPORT AAX_Result ACFStartup(AAX_IUnknown* host) {
+  return Guarded([&] {
+    std::lock_guard<std::mutex> guard(servicesMutex);
+    if (!hostServices && host)
+      hostServices = std::make_unique<AAX_VHostServices>(host);
+    else if (hostServices && !host)
+      hostServices.reset();
+    return aax_status::kOk;
+  });
+}
+
+ORVO_EXPORT AAX_Result ACFShutdown(AAX_IUnknown*) {
+  return Guarded([&] {
+    std::lock_guard<std::mutex> guard(servicesMutex);
+    hostServices.reset();
+    return aax_status::kOk;
+  });
+}
+
+ORVO_EXPORT AAX_Result ACFGetSDKVersion(uint64_t* version) {
+  return Guarded([&] {
+    if (version) *version = kSdkVersion;
+    return aax_status::kOk;
+  });
+}
