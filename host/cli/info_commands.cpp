@@ -85,7 +85,9 @@ void RunDescribe(const CommandLine& line, const CliEnvironment& env, std::ostrea
     PrintRow(out, "  AudioSuite type", c.audioSuiteTypeId ? CodeText(c.audioSuiteTypeId) : "none");
     std::vector<std::string> properties;
     for (const auto& [id, value] : c.properties) {
-      const std::string shown = (value >= 0 && value < 0x10000) ? std::to_string(value) : CodeText(value);
+      // Properties 51 and 52 are the input and output stem codes; the rest are numbers or codes.
+      const bool small = value >= 0 && value < 0x10000 && id != 51 && id != 52;
+      const std::string shown = small ? std::to_string(value) : CodeText(value);
       properties.push_back(std::to_string(id) + "=" + shown);
     }
     PrintRow(out, "  properties", Joined(properties));

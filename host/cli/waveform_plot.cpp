@@ -27,7 +27,7 @@ constexpr Rgb kGrid{0.86, 0.86, 0.88};
 
 constexpr double kEnvelopeSeconds = 0.05;
 constexpr double kPeakWindowSeconds = 0.02;
-constexpr double kFloorDb = -60.0;
+constexpr double kFloorDb = -80.0;
 
 struct Panel {
   double x, y, w, h;
