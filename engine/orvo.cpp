@@ -78,13 +78,15 @@ void Orvo::Run(double* left, double* right, int count) {
   double env = envelope;
   double gain = loopGain;
 
+  // The input and output saturation depend on nothing but their own sample, so they run as separate
+  // passes; the loop in between then carries only the feedback path, whose latency sets the pace.
+  if (Saturate) {
+    for (int i = 0; i < count; ++i) left[i] = SoftClip(left[i]);
+    for (int i = 0; i < count; ++i) right[i] = SoftClip(right[i]);
+  }
   for (int i = 0; i < count; ++i) {
-    double x0 = left[i];
-    double x1 = right[i];
-    if (Saturate) {
-      x0 = SoftClip(x0);
-      x1 = SoftClip(x1);
-    }
+    const double x0 = left[i];
+    const double x1 = right[i];
     const double l0 = emphasis.Step(0, x0);
     const double l1 = emphasis.Step(1, x1);
     double d0 = (x0 - k * l0) * gain;
@@ -108,14 +110,12 @@ void Orvo::Run(double* left, double* right, int count) {
     const double w = t > env ? attack : release;
     env = (1.0 - w) * t + env * w;
     gain = std::max(0.0, env) / gainDenominator / kGainDivisor * kGainScale;
-    double y0 = d0 * outputLevel;
-    double y1 = d1 * outputLevel;
-    if (Saturate) {
-      y0 = SoftClip(y0);
-      y1 = SoftClip(y1);
-    }
-    left[i] = y0;
-    right[i] = y1;
+    left[i] = d0 * outputLevel;
+    right[i] = d1 * outputLevel;
+  }
+  if (Saturate) {
+    for (int i = 0; i < count; ++i) left[i] = SoftClip(left[i]);
+    for (int i = 0; i < count; ++i) right[i] = SoftClip(right[i]);
   }
   envelope = env;
   loopGain = gain;

@@ -75,7 +75,7 @@ class FilterDesign final : public FilterDesignBase<DesignClass> {
  private:
   template <typename Sample>
   void Run(int32_t count, Sample* const* channels) {
-    for (int c = 0; c < Channels; ++c) state[c].Process(this->design.Chain(), count, channels[c]);
+    StateType::Process(state.data(), Channels, this->design.Chain(), count, channels);
   }
 
   std::array<StateType, Channels> state{};

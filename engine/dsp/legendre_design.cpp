@@ -1,6 +1,5 @@
 #include "engine/dsp/legendre_design.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -67,13 +66,21 @@ void LowPassDesign::DesignPrototype(int32_t order) {
   Complex roots[kMaxRootDegree];
   FindRoots(poly, degree, roots, true, true);
 
-  // The stable half: left-half-plane roots first, in their found order, then the first n by imaginary part.
-  std::stable_partition(roots, roots + degree, [](Complex r) { return r.real() <= 0.0; });
-  SortByImaginaryDescending(roots, order);
+  // The stable half: left-half-plane roots first, each group in its found order, then the first n by
+  // imaginary part.
+  Complex ordered[kMaxRootDegree];
+  int front = 0;
+  for (int j = 0; j < degree; ++j) {
+    if (roots[j].real() <= 0.0) ordered[front++] = roots[j];
+  }
+  for (int j = 0; j < degree; ++j) {
+    if (!(roots[j].real() <= 0.0)) ordered[front++] = roots[j];
+  }
+  SortByImaginaryDescending(ordered, order);
 
   const Complex infinity(std::numeric_limits<double>::infinity(), 0.0);
-  for (int i = 0; i < order / 2; ++i) analog.AddConjugatePair(roots[i], infinity);
-  if (order % 2 != 0) analog.AddSingle(Complex(roots[order / 2].real(), 0.0), infinity);
+  for (int i = 0; i < order / 2; ++i) analog.AddConjugatePair(ordered[i], infinity);
+  if (order % 2 != 0) analog.AddSingle(Complex(ordered[order / 2].real(), 0.0), infinity);
   analog.referenceFrequency = 0.0;
   analog.referenceGain = 1.0;
   cachedOrder = order;

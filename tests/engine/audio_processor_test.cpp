@@ -107,9 +107,7 @@ TEST(AudioProcessor, FactorOneIsGainsEffectAndMixOnly) {
       EXPECT_EQ(out[i], (x * 3.0 * c.mix + x * (1.0 - c.mix)) * p.outputGain) << "mix " << c.mix;
     }
     // An untouched filter answers a probe exactly like a freshly configured one.
-    AudioProcessor::ResamplingFilter fresh;
     const double settings[Dsp::kMaxSettings] = {96000, 8, 48000};
-    fresh.Configure(settings);
     for (auto* filter : {p.upFilter.get(), p.downFilter.get()}) {
       std::vector<double> a = in, b = in, a2 = in, b2 = in;
       double* used[2] = {a.data(), b.data()};
