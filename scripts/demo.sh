@@ -4,4 +4,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build"
-"$root/build/bin/engine_bench" --benchmark_min_time=0.2s
+"$root/build/bin/orvo-host" demo

@@ -84,6 +84,8 @@ int OutputFormatFor(const std::string& path) {
                    "'; expected .wav, .aif, .aiff or .flac");
 }
 
+bool IsFloatFormat(int format) { return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT; }
+
 void WriteAudioFile(StagedOutput& output, const AudioData& audio) {
   const std::string& path = output.FinalPath();
   SF_INFO info{};

@@ -27,6 +27,7 @@ AudioData ReadAudioFile(const std::string& path);
 // The libsndfile format an output path's extension selects: .wav 32-bit float, .aif/.aiff 24-bit,
 // .flac 24-bit. Throws a usage CliError for any other extension.
 int OutputFormatFor(const std::string& path);
+bool IsFloatFormat(int format);
 
 class StagedOutput;
 

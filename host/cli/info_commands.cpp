@@ -129,9 +129,9 @@ void RunState(const CommandLine& line, const CliEnvironment& env, std::ostream& 
   output.WriteBytes(std::string_view(reinterpret_cast<const char*>(chunk.data()), chunk.size()));
   output.Commit();
   const auto document = ChunkDocument(chunk);
+  if (!applied.empty()) out << "settings: " << applied << "\n";
   out << "wrote " << chunk.size() << " bytes of state to " << line.outputPath
       << (document ? ": " + DescribeDocument(*document) : "") << "\n";
-  if (!applied.empty()) out << applied << "\n";
 }
 
 }  // namespace OrvoCli

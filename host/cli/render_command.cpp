@@ -13,8 +13,7 @@ namespace OrvoCli {
 
 namespace {
 
-std::string LevelsText(const AudioData& audio) {
-  const SignalLevels levels = MeasureLevels(audio);
+std::string LevelsText(const SignalLevels& levels) {
   return "peak " + FormatDbfs(levels.peak) + ", RMS " + FormatDbfs(levels.rms);
 }
 
@@ -60,8 +59,12 @@ void RunRender(const CommandLine& line, const CliEnvironment& env, std::ostream&
   WriteAudioFile(audioOutput, output);
   if (stateOutput) stateOutput->Commit();
 
-  out << "in   " << line.inputPath << ": " << LayoutText(input) << ", " << LevelsText(input) << "\n";
-  out << "out  " << line.outputPath << ": " << LevelsText(output) << "\n";
+  const SignalLevels outLevels = MeasureLevels(output);
+  const bool clipped = outLevels.peak > 1.0 && !IsFloatFormat(OutputFormatFor(line.outputPath));
+  out << "in   " << line.inputPath << ": " << LayoutText(input) << ", " << LevelsText(MeasureLevels(input))
+      << "\n";
+  out << "out  " << line.outputPath << ": " << LevelsText(outLevels)
+      << (clipped ? " (clipped at full scale in the file)" : "") << "\n";
   if (!applied.empty()) out << "settings: " << applied << "\n";
   char speed[160];
   std::snprintf(speed, sizeof speed, "rendered %lld frames in blocks of %d in %.3f s (%.1fx real time)",
