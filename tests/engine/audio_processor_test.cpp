@@ -75,6 +75,10 @@ TEST(AudioProcessor, OversamplingFactorForEveryBaseRate) {
     p.SetOversampling(bad);
     EXPECT_EQ(p.oversampling, 1);
   }
+  // Every reconfiguration redesigns the filters, but the order never changes: one prototype each.
+  p.SetOversampling(4);
+  EXPECT_EQ(p.upFilter->Design().PrototypeComputations(), 1);
+  EXPECT_EQ(p.downFilter->Design().PrototypeComputations(), 1);
 }
 
 TEST(AudioProcessor, GainsFromDecibels) {
