@@ -1,0 +1,46 @@
+// The render path allocates nothing once the first block has sized the buffers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "plugin/tarvik_orvo.h"
+#include "tests/aax/aax_test_support.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free; the compiler cannot see that they belong together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  if (counting.load()) ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(RenderBlock, AllocatesNothingAfterTheFirstBlock) {
+  for (int channels : {1, 2}) {
+    aax_test::TestInstance fx(static_cast<TarvikOrvo*>(CreateEffectInstance()), channels);
+    for (int i = 0; i < 8; ++i) fx.params.UpdatePosition(std::to_string(i + 1).c_str(), 0.6, 0);
+    std::vector<std::vector<float>> in(static_cast<size_t>(channels), std::vector<float>(512, 0.25f));
+    std::vector<std::vector<float>> out = in;
+    fx.captureStdout = false;
+    fx.Render(in, out, 512);
+    counting = true;
+    for (int block = 0; block < 20; ++block) fx.Render(in, out, 512);
+    fx.params.UpdatePosition("", 1.0, 0);
+    for (int block = 0; block < 4; ++block) fx.Render(in, out, 512);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0) << channels;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The render callback: stereo and mono layouts, master bypass, block-length changes and frame counts the
+// host gets wrong.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "aax/aax_describe.h"
+#include "plugin/tarvik_orvo.h"
+#include "tests/aax/aax_test_support.h"
+
+namespace {
+
+using aax_test::ProbePlugin;
+using aax_test::TestInstance;
+using Buffers = std::vector<std::vector<float>>;
+
+// Input channel c holds c + 1 + s / 1000 at sample s, so channels and positions are told apart.
+Buffers Ramp(int channels, int32_t length) {
+  Buffers b(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(length)));
+  for (int c = 0; c < channels; ++c)
+    for (int32_t s = 0; s < length; ++s) b[c][s] = float(c + 1) + float(s) / 1000.0f;
+  return b;
+}
+
+Buffers Untouched(int channels, int32_t length) {
+  return Buffers(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(length), -7.0f));
+}
+
+TEST(RenderBlock, StereoAndMonoPassTheirChannels) {
+  for (int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    auto* probe = new ProbePlugin();
+    TestInstance fx(probe, channels);
+    Buffers in = Ramp(channels, 1024), out = Untouched(channels, 1024);
+    EXPECT_EQ(fx.Render(in, out, 1024), "attach input buffers: 0 - 2\n");
+    EXPECT_EQ(out, in);
+    EXPECT_EQ(probe->processed, 1);
+    if (channels == 1) {
+      EXPECT_EQ(probe->secondInputSample, 0.0);  // the unconnected input reads silence
+    }
+  }
+}
+
+TEST(RenderBlock, MasterBypassPassesTheInputWithoutProcessing) {
+  TestInstance fx(static_cast<TarvikOrvo*>(CreateEffectInstance()), 2);
+  for (int i = 0; i < 8; ++i) fx.params.UpdatePosition(std::to_string(i + 1).c_str(), 1.0, 0);
+  fx.params.UpdatePosition("", 1.0, 0);
+  Buffers in = Ramp(2, 300), out = Untouched(2, 300);
+  fx.Render(in, out, 300);
+  EXPECT_EQ(out, in);
+}
+
+TEST(RenderBlock, ABlockLengthChangeResetsOnceAndKeepsTheInput) {
+  auto* probe = new ProbePlugin();
+  TestInstance fx(probe, 2);
+  const int resetsAfterInit = probe->resets;
+  // The first block of 512 frames is processed from its own samples after the reset, not as silence.
+  for (int block = 0; block < 2; ++block) {
+    Buffers in = Ramp(2, 512), out = Untouched(2, 512);
+    fx.Render(in, out, 512);
+    EXPECT_EQ(out, in) << block;
+  }
+  EXPECT_EQ(probe->resets, resetsAfterInit + 1);
+  EXPECT_EQ(probe->BlockSize(), 512);
+
+  // A short last block keeps its input too, and nothing past it is written.
+  Buffers in = Ramp(2, 512), out = Untouched(2, 512);
+  fx.Render(in, out, 100);
+  EXPECT_EQ(probe->resets, resetsAfterInit + 2);
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(std::vector<float>(out[c].begin(), out[c].begin() + 100),
+              std::vector<float>(in[c].begin(), in[c].begin() + 100));
+    EXPECT_EQ(out[c][100], -7.0f);
+  }
+}
+
+TEST(RenderBlock, AMonoInstanceIsResetForItsInputsEvenAtTheInitialLength) {
+  auto* probe = new ProbePlugin();
+  TestInstance fx(probe, 1);
+  EXPECT_TRUE(probe->secondInputConnectedAtReset);  // initialisation saw every channel connected
+  const int resetsAfterInit = probe->resets;
+  Buffers in = Ramp(1, 1024), out = Untouched(1, 1024);
+  fx.Render(in, out, 1024);
+  fx.Render(in, out, 1024);
+  EXPECT_EQ(probe->resets, resetsAfterInit + 1);
+  EXPECT_FALSE(probe->secondInputConnectedAtReset);
+
+  auto* orvo = static_cast<TarvikOrvo*>(CreateEffectInstance());
+  TestInstance mono(orvo, 1);
+  mono.Render(in, out, 1024);
+  EXPECT_TRUE(orvo->engine.monoInput);
+}
+
+TEST(RenderBlock, BadFrameCountsAreHarmless) {
+  auto* probe = new ProbePlugin();
+  TestInstance fx(probe, 2);
+  const int resets = probe->resets;
+  for (int32_t frames : {0, -1, -4096, INT_MIN}) {
+    Buffers in = Ramp(2, 16), out = Untouched(2, 16);
+    EXPECT_EQ(fx.Render(in, out, frames), "") << frames;
+    EXPECT_EQ(out, Untouched(2, 16)) << frames;
+  }
+  // Longer than the documented maximum: not processed, outputs silenced, buffers left at their size.
+  const int32_t huge = IPlugAAX::kMaxBlockFrames + 1;
+  Buffers in = Ramp(2, huge), out = Untouched(2, huge);
+  fx.Render(in, out, huge);
+  EXPECT_EQ(out, Buffers(2, std::vector<float>(static_cast<size_t>(huge), 0.0f)));
+  EXPECT_EQ(probe->processed, 0);
+  EXPECT_EQ(probe->resets, resets);
+  EXPECT_EQ(probe->BlockSize(), 1024);
+
+  // A context without a frame count, or without an instance, renders nothing either.
+  fx.context.field[aax_field::kBufferLength] = nullptr;
+  fx.Render(in, out, 8);
+  AAX_RenderContext empty{};
+  AAX_RenderContext* contexts[2] = {nullptr, &empty};
+  RenderAllInstances(contexts, contexts + 2);
+  EXPECT_EQ(probe->processed, 0);
+}
+
+TEST(Transport, HooksReadTheMostRecentBlocksTransport) {
+  auto* probe = new ProbePlugin();
+  TestInstance fx(probe, 2);
+  EXPECT_EQ(probe->HostTempo(), 0.0);  // no transport before the first block
+  fx.transport = {97.5, 7, 8, true, 2 * 960000, true, 960000, 4 * 960000, (int64_t(1) << 32) + 5};
+  Buffers in = Ramp(2, 64), out = Untouched(2, 64);
+  fx.Render(in, out, 64);
+  TransportInfo info;
+  probe->HostTimeInfo(&info);
+  EXPECT_EQ(info.tempo, 97.5);
+  EXPECT_EQ(info.quarterNotePosition, 2.0);
+  EXPECT_EQ(info.loopStart, 1.0);
+  EXPECT_EQ(info.loopEnd, 4.0);
+  EXPECT_EQ(info.numerator, 7);
+  EXPECT_EQ(info.denominator, 8);
+  EXPECT_TRUE(info.playing && info.looping);
+  EXPECT_EQ(probe->HostSamplePosition(), 5);  // the low 32 bits
+  probe->ChangeLatency(12);
+  EXPECT_EQ(fx.controller->Latency(), 12);
+  EXPECT_EQ(probe->Latency(), 12);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// End to end: the built module, loaded with dlopen by the substitute host.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "aax/aax_types.h"
+#include "host/orvo_host.h"
+
+namespace {
+
+using namespace orvo_host;
+using Buffers = std::vector<std::vector<float>>;
+
+std::set<std::string> ExportedSymbols(const std::string& path) {
+  std::set<std::string> names;
+  FILE* pipe = popen(("nm -D --defined-only '" + path + "'").c_str(), "r");
+  if (!pipe) return names;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string text(line);
+    const size_t space = text.find_last_of(' ');
+    names.insert(text.substr(space + 1, text.find_last_not_of("\n") - space));
+  }
+  pclose(pipe);
+  return names;
+}
+
+Buffers Sine(int channels, int32_t frames, double phase = 0.0) {
+  Buffers b(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));
+  for (int c = 0; c < channels; ++c)
+    for (int32_t s = 0; s < frames; ++s) b[c][s] = float(0.4 * std::sin(0.05 * (s + phase) + c));
+  return b;
+}
+
+Buffers Render(EffectInstance& fx, Buffers& in, int32_t frames, int32_t length = -1) {
+  Buffers out(in.size(), std::vector<float>(static_cast<size_t>(length < 0 ? frames : length), -7.0f));
+  std::vector<const float*> ins;
+  std::vector<float*> outs;
+  for (size_t c = 0; c < in.size(); ++c) {
+    ins.push_back(in[c].data());
+    outs.push_back(out[c].data());
+  }
+  fx.Render(ins.data(), outs.data(), frames);
+  return out;
+}
+
+TEST(ModuleEndToEnd, ExportsSevenEntryPointsAndDescribesTheEffect) {
+  EXPECT_EQ(
+      ExportedSymbols(ORVO_MODULE_PATH),
+      (std::set<std::string>{"ACFCanUnloadNow", "ACFGetClassFactory", "ACFGetSDKVersion",
+                             "ACFRegisterComponent", "ACFRegisterPlugin", "ACFShutdown", "ACFStartup"}));
+  auto module = Module::Open(ORVO_MODULE_PATH);
+  const EffectDescription& d = module->Description();
+  EXPECT_EQ(d.effectId, "com.Tarvik.aax.TarvikOrvo");
+  EXPECT_EQ(d.names, std::vector<std::string>{"TarvikOrvo"});
+  EXPECT_EQ(d.manufacturer, "Tarvik");
+  EXPECT_EQ(module->Diagnostics(),
+            (std::vector<std::string>{"***** inputs 1 *****", "***** inputs 2 *****"}));
+  ASSERT_EQ(d.components.size(), 2u);
+  EXPECT_EQ(d.components[0].inputStem, 0x00000001);
+  EXPECT_EQ(d.components[0].outputStem, 0x00000001);
+  EXPECT_EQ(d.components[1].inputStem, 0x00010002);
+  EXPECT_EQ(d.components[1].outputStem, 0x00010002);
+  EXPECT_EQ(d.components[0].nativeTypeId, AAX_FourCC("EFN1"));
+  EXPECT_EQ(d.components[0].audioSuiteTypeId, AAX_FourCC("EFA1"));
+  EXPECT_EQ(d.components[1].nativeTypeId, AAX_FourCC("EFN2"));
+  EXPECT_EQ(d.components[1].audioSuiteTypeId, AAX_FourCC("EFA2"));
+  EXPECT_EQ(d.creationProcIds, (std::vector<int32_t>{0, 1}));
+
+  auto sdkVersion = reinterpret_cast<AAX_Result (*)(uint64_t*)>(module->Export("ACFGetSDKVersion"));
+  uint64_t version = 0;
+  ASSERT_NE(sdkVersion, nullptr);
+  EXPECT_EQ(sdkVersion(&version), 0);
+  EXPECT_EQ(version, 0x00000201007756BFull);
+
+  EXPECT_EQ(module->LiveObjects(), 0);
+  {
+    auto fx = module->CreateInstance(Layout::Stereo, 48000);
+    EXPECT_EQ(module->LiveObjects(), 1);
+  }
+  EXPECT_EQ(module->LiveObjects(), 0);
+}
+
+TEST(ModuleEndToEnd, ParametersAreListedAndSetFromDisplayTexts) {
+  auto module = Module::Open(ORVO_MODULE_PATH);
+  auto fx = module->CreateInstance(Layout::Stereo, 44100);
+  std::vector<ParameterInfo> list = fx->Parameters();
+  ASSERT_EQ(list.size(), 9u);
+  EXPECT_EQ(list[1].name, "Level");
+  EXPECT_EQ(list[1].valueText, "70.00%");
+  EXPECT_EQ(list[0].valueText, "bypass");
+
+  fx->SetParameter("Level", "25");
+  fx->SetParameter("attack", "25.00%");
+  fx->SetParameter("Bright Mod", "on");
+  list = fx->Parameters();
+  EXPECT_EQ(list[1].valueText, "25.00%");
+  EXPECT_DOUBLE_EQ(list[1].position, 0.5);
+  EXPECT_EQ(list[2].valueText, "25.00%");
+  EXPECT_EQ(list[7].valueText, "on");
+
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* message;
+  };
+  const Case errors[] = {
+      {"Volume", "1", "unknown parameter 'Volume'; parameters are: Master Bypass, Level,"},
+      {"Level", "loud", "cannot read 'loud' for Level; expected a number in 0.00% .. 100.00%"},
+      {"Level", "150", "'150' is out of range for Level (0.00% .. 100.00%)"},
+      {"Bypass", "yes", "cannot read 'yes' for Bypass; accepted: off, on"},
+      {"Master Bypass", "off", "cannot read 'off' for Master Bypass; accepted: bypass, on"},
+  };
+  for (const Case& c : errors) {
+    try {
+      fx->SetParameter(c.name, c.text);
+      ADD_FAILURE() << c.name << " " << c.text << " was accepted";
+    } catch (const HostError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(ModuleEndToEnd, RendersStereoAndMonoAndBypassesExactly) {
+  auto module = Module::Open(ORVO_MODULE_PATH);
+  for (Layout layout : {Layout::Mono, Layout::Stereo}) {
+    auto fx = module->CreateInstance(layout, 44100);
+    const int channels = layout == Layout::Mono ? 1 : 2;
+    EXPECT_EQ(fx->InputChannels(), channels);
+    double energy = 0.0;
+    for (int block = 0; block < 8; ++block) {
+      Buffers in = Sine(channels, 512, block * 512);
+      Buffers out = Render(*fx, in, 512);
+      for (const auto& channel : out)
+        for (float v : channel) {
+          ASSERT_TRUE(std::isfinite(v));
+          energy += double(v) * v;
+        }
+    }
+    EXPECT_GT(energy, 0.0);  // the engine starts from its parameters, not silent
+    EXPECT_EQ(fx->LastRenderDiagnostic(), "attach input buffers: 0 - 2");
+
+    // With the master bypass on, a block of a new length and a short last block both come through intact.
+    fx->SetParameter("Master Bypass", "on");
+    for (int32_t frames : {300, 300, 77}) {
+      Buffers in = Sine(channels, frames);
+      EXPECT_EQ(Render(*fx, in, frames), in) << frames;
+    }
+  }
+}
+
+TEST(ModuleEndToEnd, StateRoundTripsThroughTheHost) {
+  auto module = Module::Open(ORVO_MODULE_PATH);
+  auto fx = module->CreateInstance(Layout::Stereo, 44100);
+  fx->SetParameter("Sustain", "80");
+  fx->SetParameter("Analog Hiss", "off");
+  const std::vector<uint8_t> state = fx->SaveState();
+  ASSERT_FALSE(state.empty());
+
+  auto other = module->CreateInstance(Layout::Mono, 48000);
+  const int32_t changes = other->ChangeCount();
+  const size_t requests = other->SetValueRequests().size();
+  other->LoadState(state);
+  EXPECT_EQ(other->SetValueRequests().size() - requests, 8u);
+  EXPECT_EQ(other->ChangeCount() - changes, 9);
+  const std::vector<ParameterInfo> list = other->Parameters();
+  EXPECT_EQ(list[3].valueText, "80.00%");
+  EXPECT_EQ(list[5].valueText, "off");
+  EXPECT_EQ(other->SaveState(), state);
+}
+
+TEST(ModuleEndToEnd, BadFrameCountsAreHarmless) {
+  auto module = Module::Open(ORVO_MODULE_PATH);
+  auto fx = module->CreateInstance(Layout::Stereo, 44100);
+  Buffers in = Sine(2, 64);
+  for (int32_t frames : {0, -1, -100000}) {
+    const Buffers out = Render(*fx, in, frames, 64);
+    EXPECT_EQ(out, Buffers(2, std::vector<float>(64, -7.0f))) << frames;
+  }
+  Buffers big = Sine(2, 70000);
+  const Buffers silent = Render(*fx, big, 70000);
+  EXPECT_EQ(silent, Buffers(2, std::vector<float>(70000, 0.0f)));
+  Buffers after = Sine(2, 64);
+  for (const auto& channel : Render(*fx, after, 64))
+    for (float v : channel) EXPECT_TRUE(std::isfinite(v));
+}
+
+}  // namespace
