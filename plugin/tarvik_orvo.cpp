@@ -76,6 +76,6 @@ void TarvikOrvo::ProcessAudio(double** inputs, double** outputs, int32_t frames)
   double* channels[2] = {inputs[0], inputs[1]};
   engine.ProcessFrames(channels, frames);
   const size_t bytes = sizeof(double) * static_cast<size_t>(frames);
-  std::memcpy(outputs[1], inputs[1], bytes);
-  std::memcpy(outputs[0], inputs[0], bytes);
+  std::memmove(outputs[1], inputs[1], bytes);
+  std::memmove(outputs[0], inputs[0], bytes);
 }

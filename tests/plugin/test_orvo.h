@@ -1,5 +1,5 @@
-// The effect with the host-facing hooks answered in place and its channels connected as the adapter
-// connects them, so that it runs without a host.
+// The effect without a host: the adapter has connected every channel and sized the blocks for 1024
+// frames; the render path below does what the adapter's render callback does.
 #pragma once
 
 #include <vector>
@@ -8,22 +8,8 @@
 
 class TestOrvo : public TarvikOrvo {
  public:
-  TestOrvo() {
-    SetInputsConnected(0, InputCount(), true);
-    SetOutputsConnected(0, OutputCount(), true);
-    ChangeBlockSize(1024);
-  }
-
-  void BeginHostEdit(int32_t) override {}
+  // Counts instead of reaching for a host that is not there.
   void NotifyHostOfValue(int32_t, double) override { ++hostNotifications; }
-  void EndHostEdit(int32_t) override {}
-  void SpareHook23() override {}
-  int32_t HostSamplePosition() override { return 0; }
-  double HostTempo() override { return 120.0; }
-  void HostTimeSignature(int32_t*, int32_t*) override {}
-  void HostTimeInfo(TransportInfo*) override {}
-  void ResizeEditor(int32_t, int32_t) override {}
-  bool EmitMidiMessage(const MidiMessage*) override { return false; }
 
   // The host's parameter update: set from the normalised position and notify, under the lock.
   void HostSetsParameter(int32_t index, double normalised) {
