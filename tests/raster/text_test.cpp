@@ -1,0 +1,191 @@
+// Text through LICE_CachedFont: measuring, the native and cached ways against each other, the glyph blend,
+// line feeds and UTF-8. No registry key for Wine exists in this program, so native fonts draw natively.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/win32.h"
+#include "raster/blit.h"
+#include "raster/cached_font.h"
+#include "tests/raster/png_fixture.h"
+
+namespace {
+
+constexpr UINT kLabelFormat = DT_SINGLELINE | DT_NOCLIP | DT_VCENTER | DT_CENTER;  // the editor's labels
+
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, maxRed = 0, count = 0;
+};
+
+void Fill(LICE_IBitmap& b, PackedPixel p) {
+  for (int y = 0; y < b.Height(); ++y) std::fill_n(b.Pixels() + y * b.RowStride(), b.Width(), p);
+}
+
+// Pixels that differ from the background.
+Ink InkOf(LICE_IBitmap& b, PackedPixel background) {
+  Ink ink;
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      PackedPixel p = b.Pixels()[y * b.RowStride() + x];
+      if (p == background) continue;
+      ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+      ink.maxRed = std::max(ink.maxRed, PixelRed(p));
+      ++ink.count;
+    }
+  }
+  return ink;
+}
+
+class Text : public ::testing::Test {
+ protected:
+  void SetUp() override { font.AttachNativeFont(MakeFont(12, 400), kFontOwnsHandle | kFontPreferNative); }
+  static HFONT MakeFont(int height, int weight) {
+    return CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  }
+  // Draws white text on black and returns the bitmap's ink.
+  Ink Draw(LICE_IBitmap& b, const char* text, UINT format, RECT rect = RECT{0, 0, 120, 30}) {
+    Fill(b, 0xFF000000);
+    font.SetInkColor(0xFFFFFFFF);
+    font.DrawTextInRect(&b, text, -1, &rect, format);
+    return InkOf(b, 0xFF000000);
+  }
+  RECT Measure(const char* text, UINT format) {
+    RECT r{10, 20, 10, 20};
+    font.DrawTextInRect(nullptr, text, -1, &r, format | DT_CALCRECT);
+    return r;
+  }
+  LICE_CachedFont font;
+};
+
+TEST_F(Text, FontReportsItsRowHeight) {
+  ASSERT_NE(font.NativeFont(), nullptr);
+  EXPECT_EQ(font.RowHeight(), 12);
+}
+
+TEST_F(Text, MeasuringGivesTheExtentWithoutDrawing) {
+  LICE_SysBitmap b(120, 30);
+  Fill(b, 0x11223344);
+  for (UINT way : {0u, kTextNeverNative}) {
+    RECT r{5, 6, 5, 6};
+    int height = font.DrawTextInRect(&b, "Sustain", -1, &r, DT_SINGLELINE | DT_CALCRECT | way);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_GT(r.right - r.left, 25) << way;
+    EXPECT_LT(r.right - r.left, 55) << way;
+    EXPECT_EQ(r.bottom - r.top, height) << way;
+    EXPECT_GE(height, 9) << way;
+    EXPECT_LE(height, 12) << way;
+  }
+  EXPECT_EQ(InkOf(b, 0x11223344).count, 0);
+  RECT empty{3, 3, 3, 3};
+  EXPECT_EQ(font.DrawTextInRect(nullptr, "", -1, &empty, DT_CALCRECT | kTextNeverNative), 0);
+  EXPECT_EQ(empty.right, 3);
+}
+
+TEST_F(Text, NativeAndCachedPlaceTheSameText) {
+  for (const char* text : {"Sustain 7.5", "Gain -3.0 dB", "Mix 100%"}) {
+    LICE_SysBitmap native(120, 30), cached(120, 30);
+    Ink a = Draw(native, text, kLabelFormat);
+    Ink b = Draw(cached, text, kLabelFormat | kTextNeverNative);
+    ASSERT_GT(a.count, 20) << text;
+    EXPECT_NEAR(a.left, b.left, 1) << text;
+    EXPECT_NEAR(a.right, b.right, 1) << text;
+    EXPECT_NEAR(a.top, b.top, 1) << text;
+    EXPECT_NEAR(a.bottom, b.bottom, 1) << text;
+    EXPECT_NEAR(a.count, b.count, a.count / 10) << text;
+  }
+}
+
+// A bitmap without a device context takes the native way through the scratch bitmap.
+TEST_F(Text, NativeWayWithoutContextMatchesTheContextDrawing) {
+  LICE_SysBitmap withContext(120, 30);
+  LICE_MemBitmap withoutContext(120, 30);
+  Ink a = Draw(withContext, "Tone", kLabelFormat);
+  Ink b = Draw(withoutContext, "Tone", kLabelFormat);
+  EXPECT_EQ(a.left, b.left);
+  EXPECT_EQ(a.right, b.right);
+  EXPECT_EQ(a.top, b.top);
+  EXPECT_EQ(a.count, b.count);
+}
+
+// Only the cached way honours the blend opacity and the ink's alpha; that shows which way drew.
+TEST_F(Text, OpaqueInkDrawsNativelyAndInkAlphaDrawsCached) {
+  LICE_SysBitmap b(120, 30);
+  font.SetBlend(Copy, 0.5f);
+  EXPECT_EQ(Draw(b, "HH", kLabelFormat).maxRed, 255);
+  EXPECT_LE(Draw(b, "HH", kLabelFormat | kTextNeverNative).maxRed, 128);
+  font.SetBlend(Copy, 1.0f);
+  Fill(b, 0xFF000000);
+  font.SetInkColor(0x80FFFFFF);
+  RECT r{0, 0, 120, 30};
+  font.DrawTextInRect(&b, "HH", -1, &r, kLabelFormat | kTextInkAlpha);
+  Ink half = InkOf(b, 0xFF000000);
+  EXPECT_GT(half.maxRed, 100);
+  EXPECT_LE(half.maxRed, 129);
+}
+
+TEST_F(Text, FullCoverageWritesTheInkAndZeroCoverageNothing) {
+  font.AttachNativeFont(MakeFont(48, 700), kFontOwnsHandle | kFontPreferNative);
+  LICE_MemBitmap b(80, 60);
+  Fill(b, 0x10203040);
+  font.SetInkColor(0xFF2050A0);
+  RECT r{10, 5, 80, 60};
+  font.DrawTextInRect(&b, "I", -1, &r, DT_SINGLELINE | kTextNeverNative);
+  Ink ink = InkOf(b, 0x10203040);
+  int exact = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) exact += b.Pixels()[y * b.RowStride() + x] == 0xFF2050A0u;
+  EXPECT_GT(exact, 100);  // the stem of a 48-pixel bold I
+  EXPECT_GE(ink.left, 10);
+  EXPECT_LT(ink.right, 10 + 30);
+}
+
+TEST_F(Text, LineFeedIsASpaceInSingleLineTextAndANewLineOtherwise) {
+  RECT spaced = Measure("A B", DT_SINGLELINE | kTextNeverNative);
+  RECT single = Measure("A\nB", DT_SINGLELINE | kTextNeverNative);
+  RECT multi = Measure("A\r\nB", kTextNeverNative);
+  EXPECT_EQ(single.right - single.left, spaced.right - spaced.left);
+  EXPECT_EQ(single.bottom - single.top, spaced.bottom - spaced.top);
+  EXPECT_EQ(multi.bottom - multi.top, font.RowHeight() + (single.bottom - single.top));
+  EXPECT_LT(multi.right - multi.left, single.right - single.left);
+}
+
+TEST_F(Text, FourByteCharacterDrawsAsASpaceInTheCachedWay) {
+  LICE_SysBitmap withEmoji(120, 30), withSpace(120, 30);
+  Ink a = Draw(withEmoji,
+               "A\xF0\x9F\x8E\xB8"
+               "B",
+               DT_SINGLELINE | kTextNeverNative);
+  Ink b = Draw(withSpace, "A B", DT_SINGLELINE | kTextNeverNative);
+  EXPECT_EQ(a.right, b.right);
+  EXPECT_EQ(a.count, b.count);
+}
+
+TEST_F(Text, TwoByteCharactersMeasureAlikeBothWays) {
+  RECT native = Measure("\xC3\x84pfel", DT_SINGLELINE);
+  RECT cached = Measure("\xC3\x84pfel", DT_SINGLELINE | kTextNeverNative);
+  EXPECT_EQ(native.right, cached.right);
+  // Ill-formed UTF-8 does not convert and is drawn byte for byte.
+  RECT bytes = Measure("\xC3(pfel", DT_SINGLELINE);
+  EXPECT_GT(bytes.right - bytes.left, 10);
+}
+
+// ORVO_TEXT_SAMPLE=/tmp/x.png writes the labels both ways, for a look by eye.
+TEST_F(Text, WritesASampleWhenAsked) {
+  const char* path = std::getenv("ORVO_TEXT_SAMPLE");
+  if (!path) GTEST_SKIP() << "set ORVO_TEXT_SAMPLE to a PNG path";
+  LICE_SysBitmap b(240, 100);
+  Fill(b, 0xFFE8E0D0);
+  font.SetInkColor(0xFF101010);
+  const char* lines[] = {"Sustain 7.5", "Gain -3.0 dB", "\xC3\x84pfel & Mix 100%"};
+  for (int i = 0; i < 3; ++i) {
+    RECT native{0, i * 30, 120, i * 30 + 30}, cached{120, i * 30, 240, i * 30 + 30};
+    font.DrawTextInRect(&b, lines[i], -1, &native, kLabelFormat);
+    font.DrawTextInRect(&b, lines[i], -1, &cached, kLabelFormat | kTextNeverNative);
+  }
+  ASSERT_TRUE(SaveBitmapPng(b, path));
+}
+
+}  // namespace
