@@ -93,7 +93,7 @@ TEST(IPlugBase, SetParameterFromGUITellsTheHostThenThePlugInUnderTheLock) {
   EXPECT_TRUE(plug.calls.empty());
 }
 
-class AudioFixture : public ::testing::Test {
+class IPlugAudio : public ::testing::Test {
  protected:
   // Runs one block of `frames` through the plug-in with the given host inputs; returns the host outputs.
   std::vector<std::vector<float>> Run(TestPlug& plug, std::vector<std::vector<float>> in, int frames,
@@ -115,7 +115,7 @@ class AudioFixture : public ::testing::Test {
   }
 };
 
-TEST_F(AudioFixture, BaseProcessCopiesMatchingChannelsAndSilencesTheRest) {
+TEST_F(IPlugAudio, BaseProcessCopiesMatchingChannelsAndSilencesTheRest) {
   TestPlug plug("2-3");
   auto out = Run(plug, {{0.5f, -0.25f}, {0.125f, 1.0f}}, 2, false);
   EXPECT_EQ(out[0], (std::vector<float>{0.5f, -0.25f}));
@@ -123,7 +123,7 @@ TEST_F(AudioFixture, BaseProcessCopiesMatchingChannelsAndSilencesTheRest) {
   EXPECT_EQ(out[2], (std::vector<float>{0.0f, 0.0f}));
 }
 
-TEST_F(AudioFixture, UnconnectedInputReadsAsSilenceAndTakesNoHostBuffer) {
+TEST_F(IPlugAudio, UnconnectedInputReadsAsSilenceAndTakesNoHostBuffer) {
   TestPlug plug("2-2");
   plug.SetInputsConnected(0, 1, false);
   EXPECT_FALSE(plug.IsInputConnected(0));
@@ -142,7 +142,7 @@ TEST_F(AudioFixture, UnconnectedInputReadsAsSilenceAndTakesNoHostBuffer) {
   EXPECT_TRUE(plug.IsOutputConnected(1));
 }
 
-TEST_F(AudioFixture, ChangeBlockSizeZeroesOnlyOnAChange) {
+TEST_F(IPlugAudio, ChangeBlockSizeZeroesOnlyOnAChange) {
   TestPlug plug("1-1");
   Run(plug, {{0.5f, 0.5f, 0.5f}}, 3, false);
   std::vector<float*> none;
@@ -158,7 +158,7 @@ TEST_F(AudioFixture, ChangeBlockSizeZeroesOnlyOnAChange) {
   EXPECT_EQ(out, (std::vector<float>{0.0f, 0.0f, 0.0f}));
 }
 
-TEST_F(AudioFixture, BypassWithLatencyDelaysEachChannelByExactlyTheLatency) {
+TEST_F(IPlugAudio, BypassWithLatencyDelaysEachChannelByExactlyTheLatency) {
   TestPlug plug("2-2", 8, 1, 3);
   std::vector<float> left, right;
   for (int block = 0; block < 3; ++block) {

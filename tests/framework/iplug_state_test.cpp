@@ -9,7 +9,7 @@
 namespace {
 
 // Eight 0..100 parameters holding 10, 20, ... 80.
-class ParamsFixture : public ::testing::Test {
+class IPlugState : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int i = 0; i < 8; ++i) {
@@ -30,7 +30,7 @@ class ParamsFixture : public ::testing::Test {
   TestPlug plug;
 };
 
-TEST_F(ParamsFixture, SerializeParamsWritesCountThenPlainValues) {
+TEST_F(IPlugState, SerializeParamsWritesCountThenPlainValues) {
   StateChunk chunk;
   EXPECT_TRUE(plug.SerializeParams(chunk));
   ASSERT_EQ(chunk.Length(), 68);
@@ -50,7 +50,7 @@ TEST_F(ParamsFixture, SerializeParamsWritesCountThenPlainValues) {
   EXPECT_EQ(plug.ParamAt(3)->Value(), 40.0);
 }
 
-TEST_F(ParamsFixture, UnserializeParamsReadsWhatTheChunkHolds) {
+TEST_F(IPlugState, UnserializeParamsReadsWhatTheChunkHolds) {
   struct Case {
     const char* what;
     int32_t storedCount;
@@ -84,7 +84,7 @@ TEST_F(ParamsFixture, UnserializeParamsReadsWhatTheChunkHolds) {
   EXPECT_TRUE(plug.lockHeldInHooks);
 }
 
-TEST_F(ParamsFixture, CapturePresetsFillsFreeSlotsWithTheCurrentState) {
+TEST_F(IPlugState, CapturePresetsFillsFreeSlotsWithTheCurrentState) {
   TestPlug two("1-1", 8, 2);
   two.CapturePresets("-", 1);
   ASSERT_TRUE(two.PresetAt(0)->initialised);
@@ -99,7 +99,7 @@ TEST_F(ParamsFixture, CapturePresetsFillsFreeSlotsWithTheCurrentState) {
   EXPECT_EQ(two.PresetAt(2), nullptr);
 }
 
-TEST_F(ParamsFixture, ValuesMatchComparesInSinglePrecision) {
+TEST_F(IPlugState, ValuesMatchComparesInSinglePrecision) {
   std::vector<double> values = {0, 10, 20, 30, 40, 50, 60, 70, 80};
   EXPECT_TRUE(plug.ValuesMatch(values.data(), 1));
   values[8] = 80.0000001;  // equal once in single precision
