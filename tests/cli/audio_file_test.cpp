@@ -16,27 +16,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-AudioData Ramp(int channels, int rate, int frames) {
-  AudioData audio;
-  audio.channels = channels;
-  audio.sampleRate = rate;
-  for (int i = 0; i < frames * channels; ++i) audio.samples.push_back(0.9f * std::sin(0.01f * i));
-  return audio;
-}
-
-// Writes with libsndfile directly, for files orvo-host itself would never write.
-void WriteRaw(const std::string& path, int format, int channels, int rate) {
-  SF_INFO info{};
-  info.format = format;
-  info.channels = channels;
-  info.samplerate = rate;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-  std::vector<float> frames(100 * channels, 0.25f);
-  sf_writef_float(file, frames.data(), 100);
-  sf_close(file);
-}
-
 TEST(AudioFile, RoundTripsEachFormatKeepingChannelsAndRate) {
   ScratchDir dir;
   struct Case {
@@ -50,7 +29,7 @@ TEST(AudioFile, RoundTripsEachFormatKeepingChannelsAndRate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const AudioData original = Ramp(c.channels, c.rate, 1000);
+    const AudioData original = TestTone(c.channels, c.rate, 1000);
     WriteAudioFile(dir / c.name, original);
     SF_INFO info{};
     SNDFILE* raw = sf_open((dir / c.name).c_str(), SFM_READ, &info);
@@ -86,13 +65,13 @@ TEST(AudioFile, IntegerFormatsClipInsteadOfWrapping) {
 TEST(AudioFile, RejectsInputsItCannotProcess) {
   ScratchDir dir;
   WriteText(dir / "text.wav", "this is not audio at all, just some words in a file\n");
-  WriteRaw(dir / "good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100);
+  WriteWithSndfile(dir / "good.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100);
   const std::string full = ReadWholeText(dir / "good.wav");
   WriteText(dir / "cut.wav", full.substr(0, 30));  // header cut short
-  WriteRaw(dir / "three.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 3, 44100);
-  WriteRaw(dir / "slow.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 16000);
-  WriteRaw(dir / "fast.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 384000);
-  WriteRaw(dir / "sun.au", SF_FORMAT_AU | SF_FORMAT_FLOAT, 1, 44100);
+  WriteWithSndfile(dir / "three.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 3, 44100);
+  WriteWithSndfile(dir / "slow.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 16000);
+  WriteWithSndfile(dir / "fast.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 384000);
+  WriteWithSndfile(dir / "sun.au", SF_FORMAT_AU | SF_FORMAT_FLOAT, 1, 44100);
   std::filesystem::create_directory(dir / "folder.wav");
 
   const struct {
@@ -110,34 +89,18 @@ TEST(AudioFile, RejectsInputsItCannotProcess) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      ReadAudioFile(dir / c.name);
-      ADD_FAILURE() << "accepted";
-    } catch (const CliError& e) {
-      EXPECT_EQ(e.Status(), kExitProcessing);
-      EXPECT_THAT(e.what(), HasSubstr(c.messagePart));
-      EXPECT_THAT(e.what(), HasSubstr(c.name));
-    }
+    ExpectCliError([&] { ReadAudioFile(dir / c.name); }, kExitProcessing, c.messagePart);
+    ExpectCliError([&] { ReadAudioFile(dir / c.name); }, kExitProcessing, c.name);
   }
 }
 
 TEST(AudioFile, FailedWritesLeaveNothingAndKeepAnOldFile) {
   ScratchDir dir;
-  const AudioData audio = Ramp(1, 44100, 10);
-  try {
-    WriteAudioFile(dir / "out.mp3", audio);
-    ADD_FAILURE() << "accepted";
-  } catch (const CliError& e) {
-    EXPECT_EQ(e.Status(), kExitUsage);
-    EXPECT_THAT(e.what(), HasSubstr("'.mp3'; expected .wav, .aif, .aiff or .flac"));
-  }
-  try {
-    WriteAudioFile(dir / "no/such/folder/out.wav", audio);
-    ADD_FAILURE() << "accepted";
-  } catch (const CliError& e) {
-    EXPECT_EQ(e.Status(), kExitProcessing);
-    EXPECT_THAT(e.what(), HasSubstr("no/such/folder/out.wav"));
-  }
+  const AudioData audio = TestTone(1, 44100, 10);
+  ExpectCliError([&] { WriteAudioFile(dir / "out.mp3", audio); }, kExitUsage,
+                 "'.mp3'; expected .wav, .aif, .aiff or .flac");
+  ExpectCliError([&] { WriteAudioFile(dir / "no/such/folder/out.wav", audio); }, kExitProcessing,
+                 "no/such/folder/out.wav");
   EXPECT_TRUE(dir.Entries().empty());
 
   // An output that already exists is replaced whole, and only by a complete file.

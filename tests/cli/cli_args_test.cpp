@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/cli/cli_error.h"
+#include "tests/cli/cli_test_support.h"
 
 namespace OrvoCli {
 namespace {
@@ -92,14 +93,7 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.messagePart);
-    try {
-      ParseCommandLine(c.args);
-      ADD_FAILURE() << "accepted";
-    } catch (const CliError& e) {
-      EXPECT_EQ(e.Status(), kExitUsage);
-      EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
-      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line";
-    }
+    ExpectCliError([&] { ParseCommandLine(c.args); }, kExitUsage, c.messagePart);
   }
 }
 

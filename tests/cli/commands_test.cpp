@@ -21,33 +21,12 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAreArray;
 
-AudioData Tone(int channels, int rate, double seconds) {
-  AudioData audio;
-  audio.channels = channels;
-  audio.sampleRate = rate;
-  for (int i = 0; i < static_cast<int>(seconds * rate) * channels; ++i) {
-    audio.samples.push_back(0.3f * static_cast<float>(std::sin(0.05 * i)));
-  }
-  return audio;
-}
-
-void WriteSndfile(const std::string& path, int channels, int rate) {
-  SF_INFO info{};
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  info.channels = channels;
-  info.samplerate = rate;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  std::vector<float> frames(64 * channels, 0.1f);
-  sf_writef_float(file, frames.data(), 64);
-  sf_close(file);
-}
-
 TEST(Commands, EachBadInputGivesOneMessageAStatusAndNoOutput) {
   ScratchDir dir;
-  WriteAudioFile(dir / "in.wav", Tone(2, 44100, 0.1));
+  WriteAudioFile(dir / "in.wav", TestTone(2, 44100, 4410));
   WriteText(dir / "corrupt.wav", "RIFF\x24\x00\x00\x00WAVEfmt garbage that is no audio");
-  WriteSndfile(dir / "quad.wav", 4, 44100);
-  WriteSndfile(dir / "low.wav", 1, 11025);
+  WriteWithSndfile(dir / "quad.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4, 44100);
+  WriteWithSndfile(dir / "low.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 11025);
   std::filesystem::create_directory(dir / "folder");
   const std::vector<std::string> inputs = dir.Entries();
   const std::string in = dir / "in.wav", out = dir / "out.wav";
@@ -95,7 +74,7 @@ TEST(Commands, EachBadInputGivesOneMessageAStatusAndNoOutput) {
 
 TEST(Commands, AStateTheEffectCannotReadAsADocumentGoesThroughItsFallback) {
   ScratchDir dir;
-  WriteAudioFile(dir / "in.wav", Tone(1, 44100, 0.1));
+  WriteAudioFile(dir / "in.wav", TestTone(1, 44100, 4410));
   WriteText(dir / "odd.state", "not json at all");
   const RunResult run =
       RunInProcess({"render", dir / "in.wav", dir / "out.wav", "--load-state", dir / "odd.state"});

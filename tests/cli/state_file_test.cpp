@@ -82,13 +82,7 @@ TEST(StateFile, ReadsChunkDataBareDocumentsAndAnythingElseUnchanged) {
   }
 
   for (const char* bad : {"missing.state", ""}) {
-    try {
-      ReadStateFile(dir / bad);
-      ADD_FAILURE() << "accepted " << bad;
-    } catch (const CliError& e) {
-      EXPECT_EQ(e.Status(), kExitProcessing);
-      EXPECT_THAT(e.what(), ::testing::HasSubstr("cannot read state file"));
-    }
+    ExpectCliError([&] { ReadStateFile(dir / bad); }, kExitProcessing, "cannot read state file");
   }
 }
 
