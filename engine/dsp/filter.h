@@ -39,7 +39,7 @@ class Filter {
     ApplySettings(settings);
   }
 
-  double settings[kMaxSettings];
+  double settings[kMaxSettings] = {};
 };
 
 template <class DesignClass>
