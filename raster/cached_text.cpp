@@ -61,7 +61,7 @@ const LICE_CachedFont::GlyphRecord* LICE_CachedFont::LookupGlyph(int code) {
 }
 
 bool LICE_CachedFont::RasteriseGlyph(int code) {
-  if (rowHeight > 1023 || !nativeFont) return false;
+  if (rowHeight > 1023 || !nativeFont || code < 0 || code > 0xFFFF) return false;
   GlyphRecord* record = FindRecord(code);
   bool appended = false;
   if (!record) {

@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <cstdlib>
 
 namespace orvo_gdi {
 
@@ -29,6 +30,21 @@ FT_Library Library() {
   return library;
 }
 
+FcConfig* fontConfig = nullptr;
+
+void ReleaseConfig() { FcConfigDestroy(fontConfig); }
+
+// A configuration of our own, released at exit, leaves the process's default one (which cairo may use)
+// alone and lets leak checkers see only what the module keeps.
+FcConfig* Config() {
+  static bool ready = [] {
+    fontConfig = FcInitLoadConfigAndFonts();
+    if (fontConfig) std::atexit(ReleaseConfig);
+    return fontConfig != nullptr;
+  }();
+  return ready ? fontConfig : nullptr;
+}
+
 struct Match {
   std::string file;
   int index = 0;
@@ -45,10 +61,10 @@ bool Resolve(const FontRequest& request, Match* match) {
   int weight = request.weight <= 0 ? 400 : request.weight;
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(Config(), pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* found = FcFontMatch(Config(), pattern, &result);
   FcPatternDestroy(pattern);
   if (!found) return false;
   FcChar8* file = nullptr;
@@ -66,9 +82,8 @@ bool Resolve(const FontRequest& request, Match* match) {
 }  // namespace
 
 FontFace* FontFace::Open(const FontRequest& request) {
-  static bool fontconfigReady = FcInit() == FcTrue;
   Match match;
-  if (!fontconfigReady || !Library() || !Resolve(request, &match)) return nullptr;
+  if (!Config() || !Library() || !Resolve(request, &match)) return nullptr;
   auto handle = std::make_unique<Handle>();
   if (FT_New_Face(Library(), match.file.c_str(), match.index, &handle->face) != 0 ||
       !FT_IS_SCALABLE(handle->face)) {
