@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/gdi_objects.h"
@@ -143,6 +144,25 @@ TEST_F(GdiText, WideTextJoinsSurrogatePairs) {
   DrawTextW(dib.dc, lone, -1, &b, DT_SINGLELINE | DT_CALCRECT);
   EXPECT_GT(a.right, 0);
   EXPECT_GT(b.right, 0);
+}
+
+// Editors in several windows may draw at once; each has its own context, the fonts and glyphs are shared.
+TEST(Gdi, ContextsDrawTextFromSeveralThreads) {
+  HFONT shared = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  auto work = [shared] {
+    Dib d(60, 20);
+    HGDIOBJ old = SelectObject(d.dc, shared);
+    for (int i = 0; i < 50; ++i) {
+      RECT r{0, 0, 60, 20};
+      const char text[] = {'a', char('a' + i % 26), 'Z', 0};
+      DrawTextA(d.dc, text, -1, &r, DT_SINGLELINE | DT_CENTER);
+    }
+    SelectObject(d.dc, old);
+  };
+  std::thread a(work), b(work);
+  a.join();
+  b.join();
+  EXPECT_TRUE(DeleteObject(shared));
 }
 
 struct Utf8Case {
