@@ -6,6 +6,7 @@
 // is taken at once and the next update reports it.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -47,11 +48,12 @@ class AAX_CParameter : public AAX_CParameterBase {
   void SetType(int32_t type) override { type_ = type; }
   int32_t Orientation() const override { return orientation_; }
 
-  T Value() const { return value_; }
+  // The render thread reads the master bypass while the host's update thread writes it.
+  T Value() const { return value_.load(std::memory_order_relaxed); }
   const AAX_ITaperDelegate<T>& Taper() const { return *taper_; }
   void SetAutomationDelegate(AAX_VAutomationDelegate* delegate) override { delegate_ = delegate; }
 
-  double NormalisedValue() const override { return taper_->ValueToNormalised(value_); }
+  double NormalisedValue() const override { return taper_->ValueToNormalised(Value()); }
   double DefaultNormalisedValue() const override { return taper_->ValueToNormalised(default_); }
   void SetDefaultFromNormalised(double normalised) override {
     default_ = taper_->Constrain(taper_->NormalisedToValue(normalised));
@@ -73,8 +75,8 @@ class AAX_CParameter : public AAX_CParameterBase {
 
   void UpdateNormalisedValue(double normalised) override {
     const T value = taper_->NormalisedToValue(normalised);
-    if (!pendingReport_ && value == value_) return;
-    value_ = value;
+    if (!pendingReport_ && value == Value()) return;
+    value_.store(value, std::memory_order_relaxed);
     if (delegate_) delegate_->PostCurrentValue(identifier_, normalised);
     pendingReport_ = false;
   }
@@ -101,7 +103,7 @@ class AAX_CParameter : public AAX_CParameterBase {
   }
   bool ValueText(AAX_IString* text) const override {
     AAX_CString shown;
-    const bool ok = display_->ValueToString(value_, &shown);
+    const bool ok = display_->ValueToString(Value(), &shown);
     text->Set(shown.Get());
     return ok;
   }
@@ -120,7 +122,7 @@ class AAX_CParameter : public AAX_CParameterBase {
   std::unique_ptr<AAX_IDisplayDelegate<T>> display_;
   AAX_VAutomationDelegate* delegate_ = nullptr;
   bool pendingReport_ = false;
-  T value_;
+  std::atomic<T> value_;
   T default_;
 };
 

@@ -56,7 +56,10 @@ uint32_t HostAutomation::Release() { return owner_.Release(); }
 
 AAX_Result HostAutomation::PostSetValueRequest(const char* id, double normalised) {
   if (!id) return aax_status::kNoSuchParameter;
-  setValueRequests.emplace_back(id, normalised);
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    setValueRequests.emplace_back(id, normalised);
+  }
   AAX_IEffectParameters* instance = owner_.Instance();
   if (!instance) return aax_status::kHostObjectMissing;
   return instance->UpdatePosition(id, normalised, 0);
@@ -65,11 +68,13 @@ AAX_Result HostAutomation::PostSetValueRequest(const char* id, double normalised
 AAX_Result HostAutomation::PostCurrentValue(const char*, double) { return aax_status::kOk; }
 
 AAX_Result HostAutomation::PostTouchRequest(const char*) {
+  std::lock_guard<std::mutex> guard(mutex_);
   ++touches;
   return aax_status::kOk;
 }
 
 AAX_Result HostAutomation::PostReleaseRequest(const char*) {
+  std::lock_guard<std::mutex> guard(mutex_);
   ++releases;
   return aax_status::kOk;
 }

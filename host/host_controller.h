@@ -3,6 +3,7 @@
 // view container an editor is embedded in.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,7 @@ class HostTransport : public AAX_ITransportHost {
 };
 
 // Confirms every set-value request at once with the update query, as a workstation confirms automation;
-// touches, releases and reported values are recorded.
+// touches, releases and requests are recorded (under a mutex: requests come from several threads).
 class HostAutomation : public AAX_IAutomationDelegateHost {
  public:
   explicit HostAutomation(HostController& owner) : owner_(owner) {}
@@ -52,6 +53,7 @@ class HostAutomation : public AAX_IAutomationDelegateHost {
 
  private:
   HostController& owner_;
+  std::mutex mutex_;
 };
 
 class HostController : public HostObject<AAX_IControllerHost> {

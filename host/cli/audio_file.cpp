@@ -66,8 +66,15 @@ AudioData ReadAudioFile(const std::string& path) {
   AudioData audio;
   audio.channels = info.channels;
   audio.sampleRate = info.samplerate;
-  audio.samples.resize(static_cast<size_t>(info.frames) * info.channels);
-  const sf_count_t read = sf_readf_float(file.get(), audio.samples.data(), info.frames);
+  // Read in pieces rather than trusting the header's frame count with one allocation: a corrupt header
+  // may claim far more frames than the file holds.
+  constexpr sf_count_t kPieceFrames = 65536;
+  sf_count_t read = 0;
+  for (sf_count_t got = 1; got > 0; read += got) {
+    audio.samples.resize(static_cast<size_t>(read + kPieceFrames) * info.channels);
+    got = sf_readf_float(file.get(), audio.samples.data() + read * info.channels, kPieceFrames);
+  }
+  audio.samples.resize(static_cast<size_t>(read) * info.channels);
   if (read != info.frames || sf_error(file.get()) != SF_ERR_NO_ERROR) {
     throw ProcessingError("audio file '" + path + "' is corrupt: read " + std::to_string(read) + " of " +
                           std::to_string(info.frames) + " frames (" + sf_strerror(file.get()) + ")");

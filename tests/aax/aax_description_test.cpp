@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "aax/aax_describe.h"
+#include "aax/aax_effect_gui.h"
 #include "aax/aax_effect_parameters.h"
+#include "host/host_controller.h"
 #include "host/host_description.h"
 #include "host/stdout_capture.h"
 
@@ -189,6 +191,38 @@ TEST(Wrappers, MissingHostObjectsAnswerWithTheirRule) {
   EXPECT_EQ(view.ParameterMouseDown("1", 0), -20009);
   EXPECT_EQ(view.SetViewSize(1.0f, 2.0f), 0);
   EXPECT_EQ(view.NativeView(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditorBinding, NeedsAControllerAndReachesItsInstanceThroughIt) {
+  AAX_IUnknown* created = MakeEditorBinding();
+  auto* binding = static_cast<AAX_IEffectGUI*>(created);
+  EXPECT_EQ(binding->Initialise(nullptr), -20011);
+
+  orvo_host::TransportState transport;
+  Ref<orvo_host::HostController> controller(new orvo_host::HostController(44100.0f, 2, 2, transport));
+  AAX_IUnknown* instance = MakeEffectInstance();
+  auto* parameters = static_cast<AAX_IEffectParameters*>(instance);
+  controller->Attach(parameters);
+  ASSERT_EQ(binding->Initialise(controller.get()), 0);
+  EXPECT_EQ(instance->AddRef(), 3u);  // the binding holds the instance's parameters while initialised
+  instance->Release();
+
+  Ref<orvo_host::HostViewContainer> view(new orvo_host::HostViewContainer(nullptr));
+  EXPECT_EQ(binding->SetViewContainer(view.get()), 0);
+  EXPECT_EQ(binding->SetViewContainer(nullptr), 0);
+  AAX_CString label;
+  EXPECT_EQ(binding->CustomLabel("1", &label), -20004);
+  EXPECT_EQ(binding->Uninitialise(), 0);
+  EXPECT_EQ(instance->AddRef(), 2u);
+  instance->Release();
+
+  controller->Attach(nullptr);
+  binding->Release();
+  instance->Release();
 }
 
 }  // namespace
