@@ -215,31 +215,32 @@ BOOL GetTextMetricsA(HDC handle, TEXTMETRICA* out) {
   return TRUE;
 }
 
-COLORREF SetTextColor(HDC handle, COLORREF colour) {
+namespace {
+
+// Stores a context setting and returns the one it replaces, or failure for a handle that is no context.
+template <typename T>
+T ExchangeSetting(HDC handle, T Context::*field, T value, T failure) {
   std::lock_guard<std::recursive_mutex> hold(Lock());
   auto* dc = static_cast<Context*>(Find(handle, Kind::Context));
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->textColour;
-  dc->textColour = colour & 0xFFFFFF;
+  if (!dc) return failure;
+  T old = dc->*field;
+  dc->*field = value;
   return old;
+}
+
+}  // namespace
+
+COLORREF SetTextColor(HDC handle, COLORREF colour) {
+  return ExchangeSetting(handle, &Context::textColour, colour & 0xFFFFFF, static_cast<COLORREF>(CLR_INVALID));
 }
 
 int SetBkMode(HDC handle, int mode) {
-  std::lock_guard<std::recursive_mutex> hold(Lock());
-  auto* dc = static_cast<Context*>(Find(handle, Kind::Context));
-  if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  int old = dc->backMode;
-  dc->backMode = mode;
-  return old;
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return ExchangeSetting(handle, &Context::backMode, mode, 0);
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF colour) {
-  std::lock_guard<std::recursive_mutex> hold(Lock());
-  auto* dc = static_cast<Context*>(Find(handle, Kind::Context));
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->backColour;
-  dc->backColour = colour & 0xFFFFFF;
-  return old;
+  return ExchangeSetting(handle, &Context::backColour, colour & 0xFFFFFF, static_cast<COLORREF>(CLR_INVALID));
 }
 
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
