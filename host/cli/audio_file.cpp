@@ -76,8 +76,10 @@ AudioData ReadAudioFile(const std::string& path) {
   }
   audio.samples.resize(static_cast<size_t>(read) * info.channels);
   if (read != info.frames || sf_error(file.get()) != SF_ERR_NO_ERROR) {
+    const std::string why =
+        sf_error(file.get()) != SF_ERR_NO_ERROR ? sf_strerror(file.get()) : "it ends early";
     throw ProcessingError("audio file '" + path + "' is corrupt: read " + std::to_string(read) + " of " +
-                          std::to_string(info.frames) + " frames (" + sf_strerror(file.get()) + ")");
+                          std::to_string(info.frames) + " frames (" + why + ")");
   }
   return audio;
 }

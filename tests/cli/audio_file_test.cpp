@@ -73,6 +73,9 @@ TEST(AudioFile, RejectsInputsItCannotProcess) {
   WriteWithSndfile(dir / "fast.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 384000);
   WriteWithSndfile(dir / "sun.au", SF_FORMAT_AU | SF_FORMAT_FLOAT, 1, 44100);
   std::filesystem::create_directory(dir / "folder.wav");
+  WriteAudioFile(dir / "whole.flac", TestTone(2, 44100, 44100));
+  const std::string flac = ReadWholeText(dir / "whole.flac");
+  WriteText(dir / "half.flac", flac.substr(0, flac.size() / 2));  // frames missing after a good header
 
   const struct {
     std::string name;
@@ -86,6 +89,7 @@ TEST(AudioFile, RejectsInputsItCannotProcess) {
       {"fast.wav", "sample rate 384000 Hz"},
       {"sun.au", "not a WAV, AIFF or FLAC file"},
       {"folder.wav", "folder.wav"},
+      {"half.flac", "is corrupt: read "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
