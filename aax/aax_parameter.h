@@ -42,8 +42,7 @@ class AAX_CParameter : public AAX_CParameterBase {
   const AAX_IString& Name() const override { return name_; }
   bool Automatable() const override { return automatable_; }
   uint32_t StepCount() const override { return steps_; }
-  // 0 steps means the type's natural count: 2 for discrete, 128 for continuous.
-  void SetStepCount(uint32_t steps) override { steps_ = steps != 0 ? steps : (type_ == 0 ? 2u : 128u); }
+  void SetStepCount(uint32_t steps) override { steps_ = steps; }
   int32_t Type() const override { return type_; }
   void SetType(int32_t type) override { type_ = type; }
   int32_t Orientation() const override { return orientation_; }

@@ -170,6 +170,20 @@ void EffectInstance::SetParameter(const std::string& name, const std::string& te
 }
 
 void EffectInstance::Render(const float* const* inputs, float* const* outputs, int32_t frames) {
+  if (frames < 0) throw HostError("frame count " + std::to_string(frames) + " is negative");
+  std::vector<const float*> in(static_cast<size_t>(InputChannels()));
+  std::vector<float*> out(static_cast<size_t>(OutputChannels()));
+  int32_t done = 0;
+  do {
+    const int32_t block = std::min(frames - done, kMaxBlockFrames);
+    for (size_t c = 0; c < in.size(); ++c) in[c] = inputs[c] + done;
+    for (size_t c = 0; c < out.size(); ++c) out[c] = outputs[c] + done;
+    RenderBlock(in.data(), out.data(), block);
+    done += block;
+  } while (done < frames);
+}
+
+void EffectInstance::RenderBlock(const float* const* inputs, float* const* outputs, int32_t frames) {
   Impl& s = *impl_;
   for (size_t c = 0; c < s.storage.inputs.size(); ++c) s.storage.inputs[c] = const_cast<float*>(inputs[c]);
   for (size_t c = 0; c < s.storage.outputs.size(); ++c) s.storage.outputs[c] = outputs[c];

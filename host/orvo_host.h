@@ -126,8 +126,13 @@ class EffectInstance {
   // Sets a parameter by identifier from a normalised position (0..1).
   void SetPosition(const std::string& id, double normalised);
 
-  // Renders one block of frames (any length, including 0); one buffer per input and output channel.
+  // Renders frames samples (any length, including 0; negative is a HostError); one buffer per input and
+  // output channel. Runs longer than kMaxBlockFrames go to the module as several blocks, as a workstation's
+  // fixed-size buffers do.
+  static constexpr int32_t kMaxBlockFrames = 8192;
   void Render(const float* const* inputs, float* const* outputs, int32_t frames);
+  // Hands the module exactly one block with this frame count, whatever it is (for probing the module).
+  void RenderBlock(const float* const* inputs, float* const* outputs, int32_t frames);
   const std::string& LastRenderDiagnostic() const;
 
   TransportState& Transport();

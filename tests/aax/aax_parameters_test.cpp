@@ -107,9 +107,9 @@ TEST(HostParameters, QueriesReportUnknownIdsBadTextAndBadStepCounts) {
   ASSERT_EQ(p.ParameterObject("1", &object), 0);
   object->SetStepCount(0x80000000u);
   EXPECT_EQ(p.StepCount("1", &i), -20033);
-  object->SetStepCount(0);  // a continuous parameter's natural count
+  object->SetStepCount(0x7FFFFFFFu);
   EXPECT_EQ(p.StepCount("1", &i), 0);
-  EXPECT_EQ(i, 128);
+  EXPECT_EQ(i, 0x7FFFFFFF);
 }
 
 TEST(HostParameters, ShortNamesPickTheLongestLineThatFits) {

@@ -34,6 +34,7 @@ Buffers Sine(int channels, int32_t frames, double phase = 0.0) {
   return b;
 }
 
+// One block of exactly `frames` through the module (the host's own splitting is not involved).
 Buffers Render(EffectInstance& fx, Buffers& in, int32_t frames, int32_t length = -1) {
   Buffers out(in.size(), std::vector<float>(static_cast<size_t>(length < 0 ? frames : length), -7.0f));
   std::vector<const float*> ins;
@@ -42,7 +43,7 @@ Buffers Render(EffectInstance& fx, Buffers& in, int32_t frames, int32_t length =
     ins.push_back(in[c].data());
     outs.push_back(out[c].data());
   }
-  fx.Render(ins.data(), outs.data(), frames);
+  fx.RenderBlock(ins.data(), outs.data(), frames);
   return out;
 }
 

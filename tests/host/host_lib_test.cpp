@@ -51,6 +51,20 @@ TEST(HostLibrary, TransportAdvancesWhilePlaying) {
   EXPECT_EQ(fx->Transport().tickPosition, 960000 * 2 / 50);  // 20 ms at two quarters a second
 }
 
+TEST(HostLibrary, LongRunsAreRenderedAsSeveralBlocks) {
+  auto module = Module::Open(ORVO_MODULE_PATH);
+  auto fx = module->CreateInstance(Layout::Mono, 44100);
+  fx->SetParameter("Master Bypass", "on");
+  const int32_t frames = 3 * EffectInstance::kMaxBlockFrames + 5;
+  std::vector<float> in(static_cast<size_t>(frames)), out(static_cast<size_t>(frames), -7.0f);
+  for (int32_t s = 0; s < frames; ++s) in[static_cast<size_t>(s)] = float(s % 1000) / 1000.0f;
+  const float* ins[1] = {in.data()};
+  float* outs[1] = {out.data()};
+  fx->Render(ins, outs, frames);
+  EXPECT_EQ(out, in);
+  EXPECT_EQ(ErrorOf([&] { fx->Render(ins, outs, -1); }), "frame count -1 is negative");
+}
+
 TEST(HostLibrary, CaptureKeepsModuleLinesFromStandardOutput) {
   StdoutCapture capture(true);
   capture.Begin();
