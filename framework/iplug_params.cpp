@@ -1,5 +1,6 @@
 // Parameter routing between the host adapter, the editor and the plug-in's hooks, and the editor seam.
 #include <cmath>
+#include <cstddef>
 
 #include "framework/iplug_base.h"
 #include "framework/trace.h"
@@ -21,7 +22,7 @@ void IPlugBase::SetParameterFromGUI(int32_t index, double normalised) {
 bool IPlugBase::ValuesMatch(const double* values, int32_t start) {
   for (int32_t i = 0; i < ParamCount(); ++i) {
     float difference = static_cast<float>(params[static_cast<size_t>(i)]->Value()) -
-                       static_cast<float>(values[static_cast<size_t>(start) + static_cast<size_t>(i)]);
+                       static_cast<float>(values[static_cast<ptrdiff_t>(start) + i]);
     if (!(std::fabs(difference) < 1e-5f)) return false;
   }
   return true;

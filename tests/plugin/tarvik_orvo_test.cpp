@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -167,30 +168,37 @@ TEST(TarvikOrvo, ProcessAudioRunsTheEngineAndIgnoresEmptyBlocks) {
   EXPECT_GT(energy, 0.1) << "with the defaults delivered, the effect is heard";
 }
 
+// Each path runs on its own against the render thread, so that the other path's locking cannot hide a
+// missing lock from ThreadSanitizer; the changer keeps going until the last block is done.
 TEST(TarvikOrvo, HostAndEditorChangesWhileBlocksRenderAreSerialisedByTheLock) {
-  TestOrvo plug;
-  plug.ChangeSampleRate(48000.0);
-  plug.ResetProcessing();
-  plug.NotifyAllParametersChanged(kChangeFromHost);
-  std::thread changer([&] {
-    for (int n = 0; n < 400; ++n) {
-      const int32_t index = n % 8;
-      const double position = (n % 11) / 10.0;
-      if (n % 2 == 0) {
-        plug.HostSetsParameter(index, position);
-      } else {
-        plug.SetParameterFromGUI(index, position);
+  for (bool fromEditor : {false, true}) {
+    TestOrvo plug;
+    plug.ChangeSampleRate(48000.0);
+    plug.ResetProcessing();
+    plug.NotifyAllParametersChanged(kChangeFromHost);
+    std::atomic<bool> rendered{false};
+    int changes = 0;
+    std::thread changer([&] {
+      for (int n = 0; !rendered.load() || n < 16; ++n, ++changes) {
+        const int32_t index = n % 8;
+        const double position = (n % 11) / 10.0;
+        if (fromEditor) {
+          plug.SetParameterFromGUI(index, position);
+        } else {
+          plug.HostSetsParameter(index, position);
+        }
       }
+    });
+    std::vector<float> left(128), right(128);
+    for (int block = 0; block < 100; ++block) {
+      for (int i = 0; i < 128; ++i) left[i] = right[i] = 0.2f * std::sin(0.01f * (block * 128 + i));
+      plug.RenderBlock(left, right);
+      for (float s : left) ASSERT_TRUE(std::isfinite(s));
     }
-  });
-  std::vector<float> left(128), right(128);
-  for (int block = 0; block < 100; ++block) {
-    for (int i = 0; i < 128; ++i) left[i] = right[i] = 0.2f * std::sin(0.01f * (block * 128 + i));
-    plug.RenderBlock(left, right);
-    for (float s : left) ASSERT_TRUE(std::isfinite(s));
+    rendered = true;
+    changer.join();
+    EXPECT_EQ(plug.hostNotifications, fromEditor ? changes : 0);
   }
-  changer.join();
-  EXPECT_EQ(plug.hostNotifications, 200);
 }
 
 }  // namespace
