@@ -50,8 +50,9 @@ IPlugBase::IPlugBase(int32_t paramCount, const char* channelString, int32_t pres
 }
 
 IPlugBase::~IPlugBase() {
-  // The graphics core and the drawing layer are released by the editor half of the plug-in once it
-  // installs them; the base owns everything else and releases it in declaration order below.
+  // Deleting the attached graphics core and the drawing layer needs their definitions, which arrive with
+  // the editor; they are released first, before the parameters their controls refer to. The rest goes in
+  // the order below.
   params.clear();
   presets.clear();
   inputs.clear();
