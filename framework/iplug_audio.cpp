@@ -13,6 +13,19 @@ void ClampRange(int32_t start, int32_t count, int32_t available, int32_t* first,
   *first = static_cast<int32_t>(begin);
   *last = static_cast<int32_t>(std::max(begin, end));
 }
+
+// An unconnected channel reads (or is written) through its own scratch buffer, so it takes no host buffer.
+template <typename Channel>
+void SetConnected(std::vector<std::unique_ptr<Channel>>& channels, int32_t start, int32_t count,
+                  bool connected) {
+  int32_t first, last;
+  ClampRange(start, count, static_cast<int32_t>(channels.size()), &first, &last);
+  for (int32_t i = first; i < last; ++i) {
+    Channel& channel = *channels[static_cast<size_t>(i)];
+    channel.connected = connected;
+    if (!connected) *channel.entry = channel.scratch.data();
+  }
+}
 }  // namespace
 
 DelayLine::DelayLine(int32_t inputCount, int32_t outputCount, int32_t samples)
@@ -53,23 +66,11 @@ void IPlugBase::ClearChannelBuffers() {
 }
 
 void IPlugBase::SetInputsConnected(int32_t start, int32_t count, bool connected) {
-  int32_t first, last;
-  ClampRange(start, count, InputCount(), &first, &last);
-  for (int32_t i = first; i < last; ++i) {
-    InputChannel& input = *inputs[static_cast<size_t>(i)];
-    input.connected = connected;
-    if (!connected) *input.entry = input.scratch.data();
-  }
+  SetConnected(inputs, start, count, connected);
 }
 
 void IPlugBase::SetOutputsConnected(int32_t start, int32_t count, bool connected) {
-  int32_t first, last;
-  ClampRange(start, count, OutputCount(), &first, &last);
-  for (int32_t i = first; i < last; ++i) {
-    OutputChannel& output = *outputs[static_cast<size_t>(i)];
-    output.connected = connected;
-    if (!connected) *output.entry = output.scratch.data();
-  }
+  SetConnected(outputs, start, count, connected);
 }
 
 void IPlugBase::BindInputs(int32_t start, int32_t count, float* const* hostInputs, int32_t frames) {
