@@ -145,7 +145,6 @@ TEST_F(IPlugAudio, UnconnectedInputReadsAsSilenceAndTakesNoHostBuffer) {
 TEST_F(IPlugAudio, ChangeBlockSizeZeroesOnlyOnAChange) {
   TestPlug plug("1-1");
   Run(plug, {{0.5f, 0.5f, 0.5f}}, 3, false);
-  std::vector<float*> none;
   plug.ChangeBlockSize(3);
   std::vector<float> out(3, -1.0f);
   float* outPtr = out.data();
