@@ -47,7 +47,8 @@ class AAX_CParameter : public AAX_CParameterBase {
   void SetType(int32_t type) override { type_ = type; }
   int32_t Orientation() const override { return orientation_; }
 
-  // The render thread reads the master bypass while the host's update thread writes it.
+  // The render thread reads the master bypass while the host's update thread writes it, and updates may
+  // arrive from several host threads at once: the value and the pending-report flag are atomics.
   T Value() const { return value_.load(std::memory_order_relaxed); }
   const AAX_ITaperDelegate<T>& Taper() const { return *taper_; }
   void SetAutomationDelegate(AAX_VAutomationDelegate* delegate) override { delegate_ = delegate; }
@@ -120,7 +121,7 @@ class AAX_CParameter : public AAX_CParameterBase {
   std::unique_ptr<AAX_ITaperDelegate<T>> taper_;
   std::unique_ptr<AAX_IDisplayDelegate<T>> display_;
   AAX_VAutomationDelegate* delegate_ = nullptr;
-  bool pendingReport_ = false;
+  std::atomic<bool> pendingReport_{false};
   std::atomic<T> value_;
   T default_;
 };

@@ -50,9 +50,15 @@ AAX_Result IPlugAAX::LoadChunk(int32_t id, const AAX_ChunkHeader* record) {
   StateChunk chunk;
   if (record->size > 0) chunk.AppendBytes(AAX_ChunkData(record), record->size);
   RestoreState(chunk, 0);  // a state that does not restore is not reported; the values are pushed anyway
+  // The values are read under the plug-in's lock (host updates write them under it) and sent after it.
   const int32_t count = std::min<int32_t>(ParamCount(), static_cast<int32_t>(hostParamIds.size()));
+  std::vector<double> positions(static_cast<size_t>(count));
+  {
+    IPlugLockGuard guard(*this);
+    for (int32_t i = 0; i < count; ++i) positions[static_cast<size_t>(i)] = ParamAt(i)->NormalisedValue();
+  }
   for (int32_t i = 0; i < count; ++i)
-    SetPosition(hostParamIds[static_cast<size_t>(i)].c_str(), ParamAt(i)->NormalisedValue());
+    SetPosition(hostParamIds[static_cast<size_t>(i)].c_str(), positions[static_cast<size_t>(i)]);
   PushValuesToEditor();
   ++changeCount;
   return aax_status::kOk;
@@ -73,6 +79,8 @@ AAX_Result IPlugAAX::CompareChunk(const AAX_ChunkHeader* record, bool* equal) co
   }
   std::vector<double> values(static_cast<size_t>(ParamCount()));
   if (needed > 0) std::memcpy(values.data(), AAX_ChunkData(record), needed);
-  *equal = const_cast<IPlugAAX*>(this)->ValuesMatch(values.data(), 0);
+  IPlugAAX& self = const_cast<IPlugAAX&>(*this);
+  IPlugLockGuard guard(self);  // the parameters are compared while no update writes them
+  *equal = self.ValuesMatch(values.data(), 0);
   return aax_status::kOk;
 }
