@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-struct PngSpec {
+struct PngLayout {
   int width = 1;
   int height = 1;
   int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -24,7 +24,7 @@ inline void AppendBytes(png_structp png, png_bytep data, size_t length) {
   out->insert(out->end(), data, data + length);
 }
 
-inline std::vector<uint8_t> WritePng(const PngSpec& spec) {
+inline std::vector<uint8_t> WritePng(const PngLayout& layout) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -33,25 +33,26 @@ inline std::vector<uint8_t> WritePng(const PngSpec& spec) {
     return {};
   }
   png_set_write_fn(png, &out, AppendBytes, nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!layout.palette.empty()) {
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   }
-  if (!spec.paletteAlpha.empty()) {
-    png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+  if (!layout.paletteAlpha.empty()) {
+    png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()),
+                 nullptr);
   }
-  if (spec.greyKey) {
+  if (layout.greyKey) {
     png_color_16 key{};
-    key.gray = spec.keyGrey;
+    key.gray = layout.keyGrey;
     png_set_tRNS(png, info, nullptr, 0, &key);
   }
   png_write_info(png, info);
   size_t rowBytes = png_get_rowbytes(png, info);
-  std::vector<png_bytep> rows(spec.height);
-  for (int y = 0; y < spec.height; ++y) {
-    rows[y] = const_cast<png_bytep>(spec.samples.data() + y * rowBytes);
+  std::vector<png_bytep> rows(layout.height);
+  for (int y = 0; y < layout.height; ++y) {
+    rows[y] = const_cast<png_bytep>(layout.samples.data() + y * rowBytes);
   }
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
@@ -65,17 +66,17 @@ inline std::vector<uint8_t> WritePng(const PngSpec& spec) {
 #include "raster/bitmap.h"
 
 inline bool SaveBitmapPng(LICE_IBitmap& bitmap, const char* path) {
-  PngSpec spec;
-  spec.width = bitmap.Width();
-  spec.height = bitmap.Height();
-  for (int y = 0; y < spec.height; ++y) {
-    for (int x = 0; x < spec.width; ++x) {
+  PngLayout layout;
+  layout.width = bitmap.Width();
+  layout.height = bitmap.Height();
+  for (int y = 0; y < layout.height; ++y) {
+    for (int x = 0; x < layout.width; ++x) {
       PackedPixel p = bitmap.Pixels()[y * bitmap.RowStride() + x];
-      spec.samples.insert(spec.samples.end(),
-                          {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
+      layout.samples.insert(layout.samples.end(),
+                            {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
     }
   }
-  std::vector<uint8_t> bytes = WritePng(spec);
+  std::vector<uint8_t> bytes = WritePng(layout);
   FILE* f = std::fopen(path, "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

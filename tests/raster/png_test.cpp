@@ -20,12 +20,12 @@ std::vector<PackedPixel> PixelsOf(LICE_IBitmap* b) {
 
 struct DecodeCase {
   const char* name;
-  PngSpec spec;
+  PngLayout layout;
   std::vector<PackedPixel> expected;  // row after row
 };
 
-PngSpec Spec(int w, int h, int type, int depth, std::vector<uint8_t> samples) {
-  PngSpec s;
+PngLayout Image(int w, int h, int type, int depth, std::vector<uint8_t> samples) {
+  PngLayout s;
   s.width = w;
   s.height = h;
   s.colourType = type;
@@ -37,34 +37,34 @@ PngSpec Spec(int w, int h, int type, int depth, std::vector<uint8_t> samples) {
 std::vector<DecodeCase> DecodeCases() {
   std::vector<DecodeCase> cases;
   cases.push_back({"Rgba",
-                   Spec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {10, 20, 30, 40, 250, 0, 5, 255}),
+                   Image(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {10, 20, 30, 40, 250, 0, 5, 255}),
                    {0x280A141E, 0xFFFA0005}});
   cases.push_back({"RgbGetsOpaqueAlpha",
-                   Spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 200, 100, 50}),
+                   Image(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 200, 100, 50}),
                    {0xFF010203, 0xFFC86432}});
-  PngSpec palette = Spec(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
+  PngLayout palette = Image(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
   palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
   cases.push_back({"PaletteOpaque", palette, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF}});
   palette.paletteAlpha = {0, 128};  // the third entry stays opaque
   cases.push_back({"PaletteWithTransparency", palette, {0x00FF0000, 0x8000FF00, 0xFF0000FF}});
   cases.push_back(
-      {"Grey1Bit", Spec(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}), {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}});
-  PngSpec key = Spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 9});
+      {"Grey1Bit", Image(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}), {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}});
+  PngLayout key = Image(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 9});
   key.greyKey = true;
   key.keyGrey = 7;
   cases.push_back({"GreyKeyBecomesAlpha", key, {0x00070707, 0xFF090909}});
   cases.push_back({"Rgb16Stripped",
-                   Spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0xFF, 0xAB, 0x00, 0x01, 0x80}),
+                   Image(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0xFF, 0xAB, 0x00, 0x01, 0x80}),
                    {0xFF12AB01}});
   cases.push_back(
-      {"GreyAlpha16", Spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 0x01, 0x7F, 0xFF}), {0x7F404040}});
+      {"GreyAlpha16", Image(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 0x01, 0x7F, 0xFF}), {0x7F404040}});
   std::vector<uint8_t> rgb;
   std::vector<PackedPixel> words;
   for (int i = 0; i < 9 * 7; ++i) {
     rgb.insert(rgb.end(), {uint8_t(i), uint8_t(i * 3), uint8_t(255 - i)});
     words.push_back(0xFF000000u | i << 16 | uint8_t(i * 3) << 8 | uint8_t(255 - i));
   }
-  PngSpec interlaced = Spec(9, 7, PNG_COLOR_TYPE_RGB, 8, rgb);
+  PngLayout interlaced = Image(9, 7, PNG_COLOR_TYPE_RGB, 8, rgb);
   interlaced.interlaced = true;
   cases.push_back({"Interlaced", interlaced, words});
   return cases;
@@ -73,12 +73,12 @@ std::vector<DecodeCase> DecodeCases() {
 class DecodeTable : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTable, GivesPackedPixels) {
-  std::vector<uint8_t> file = WritePng(GetParam().spec);
+  std::vector<uint8_t> file = WritePng(GetParam().layout);
   ASSERT_FALSE(file.empty());
   LICE_IBitmap* image = DecodePng(file.data(), file.size(), nullptr);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->Width(), GetParam().spec.width);
-  EXPECT_EQ(image->Height(), GetParam().spec.height);
+  EXPECT_EQ(image->Width(), GetParam().layout.width);
+  EXPECT_EQ(image->Height(), GetParam().layout.height);
   EXPECT_EQ(PixelsOf(image), GetParam().expected);
   // Memory order is blue, green, red, alpha.
   const auto* bytes = reinterpret_cast<const uint8_t*>(image->Pixels());
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Png, DecodeTable, ::testing::ValuesIn(DecodeCases()),
 
 TEST(Png, DecodesIntoTheGivenTargetLeavingRowPaddingAlone) {
   std::vector<uint8_t> rgba(410 * 460 * 4, 0x55);
-  std::vector<uint8_t> file = WritePng(Spec(410, 460, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
+  std::vector<uint8_t> file = WritePng(Image(410, 460, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
   LICE_MemBitmap target(410, 460, 4);
   ASSERT_EQ(target.RowStride(), 412);
   for (int y = 0; y < 460; ++y) target.Pixels()[y * 412 + 410] = target.Pixels()[y * 412 + 411] = 0xDEADBEEF;
@@ -105,7 +105,8 @@ TEST(Png, DecodesIntoTheGivenTargetLeavingRowPaddingAlone) {
 
 // Each damaged file gives none, with or without a target, and leaks nothing (checked under ASan).
 TEST(Png, DamagedDataGivesNone) {
-  std::vector<uint8_t> good = WritePng(Spec(8, 8, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(8 * 8 * 3, 9)));
+  std::vector<uint8_t> good =
+      WritePng(Image(8, 8, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(8 * 8 * 3, 9)));
   ASSERT_GT(good.size(), 60u);
   std::vector<uint8_t> badSignature = good;
   badSignature[1] = 'Q';
@@ -123,7 +124,7 @@ TEST(Png, DamagedDataGivesNone) {
 }
 
 TEST(Png, HugeDeclaredSizeGivesNone) {
-  PngSpec wide = Spec(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0});
+  PngLayout wide = Image(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0});
   std::vector<uint8_t> file = WritePng(wide);
   // Rewrite the header to claim 60000 x 60000 (its CRC recomputed): refused before any allocation.
   file[16] = 0, file[17] = 0, file[18] = 0xEA, file[19] = 0x60;
@@ -135,7 +136,7 @@ TEST(Png, HugeDeclaredSizeGivesNone) {
 
 TEST(Png, LoadsFromModuleResources) {
   auto module = reinterpret_cast<HMODULE>(uintptr_t{0x5100});
-  std::vector<uint8_t> file = WritePng(Spec(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}));
+  std::vector<uint8_t> file = WritePng(Image(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}));
   const uint8_t shortData[7] = {0x89, 'P', 'N', 'G', 13, 10, 26};
   OrvoRegisterResource(module, 100, "PNG", file.data(), static_cast<DWORD>(file.size()));
   OrvoRegisterResource(module, 101, "PNG", shortData, sizeof shortData);
