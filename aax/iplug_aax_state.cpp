@@ -39,6 +39,9 @@ AAX_Result IPlugAAX::FillChunk(int32_t id, AAX_ChunkHeader* record) const {
   if (id != uniqueId || !record) return aax_status::kForeignChunk;
   StateChunk chunk;
   if (!SerializeInto(chunk)) return aax_status::kForeignChunk;
+  // A host that states the room it allocated (a positive size, normally the measured one) is never
+  // written past it: a parameter change between measuring and filling can lengthen the document.
+  if (record->size > 0 && chunk.Length() > record->size) return aax_status::kForeignChunk;
   record->size = chunk.Length();
   if (chunk.Length() > 0)
     std::memcpy(AAX_ChunkData(record), chunk.Bytes(), static_cast<size_t>(chunk.Length()));

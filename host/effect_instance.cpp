@@ -211,6 +211,7 @@ std::vector<uint8_t> EffectInstance::SaveState() const {
   std::vector<unsigned char> record(sizeof(AAX_ChunkHeader) + size);
   auto* header = reinterpret_cast<AAX_ChunkHeader*>(record.data());
   header->id = id;
+  header->size = static_cast<int32_t>(size);  // the room the record has for the data
   Check(p.FillChunk(id, header), "saving the state chunk");
   if (header->size < 0 || static_cast<uint32_t>(header->size) > size)
     throw HostError("the module wrote a state chunk larger than it measured");

@@ -43,6 +43,12 @@ TEST_F(StateFixture, MeasureAndFillAgreeAndForeignIdsAreRefused) {
   ASSERT_EQ(fx.params.FillChunk(kOrvo, Header(record)), 0);
   EXPECT_EQ(Header(record)->size, static_cast<int32_t>(size));
 
+  // A record that states less room than the state needs is left as it was.
+  std::vector<unsigned char> small = Record(size - 1, kOrvo);
+  std::vector<unsigned char> untouched = small;
+  EXPECT_EQ(fx.params.FillChunk(kOrvo, Header(small)), -20007);
+  EXPECT_EQ(small, untouched);
+
   const int32_t foreign = static_cast<int32_t>(AAX_FourCC("Othr"));
   EXPECT_EQ(fx.params.MeasureChunk(foreign, &size), -20007);
   EXPECT_EQ(size, 0u);
