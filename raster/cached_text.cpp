@@ -124,8 +124,11 @@ bool LICE_CachedFont::PaintGlyph(LICE_IBitmap* bitmap, int code, int x, int y, c
   if (box.right <= box.left || box.bottom <= box.top) return false;
   if (backgroundMode == OPAQUE)
     FillRectBlend(bitmap, box, backColor, blendOpacity, blendMode & ~kBlitUsesAlpha);
+  // ia = trunc(opacity x 256). An opacity above 1 keeps the general rule, which stays within the byte; from
+  // 65792 on every coverage gives k = 0, so ia is held there out of reach of overflow. A negative or NaN
+  // opacity draws nothing.
   double scaled = static_cast<double>(paintOpacity) * 256.0;
-  int ia = !(paintOpacity > 0.0f) ? 0 : (scaled >= 256.0 ? 256 : static_cast<int>(scaled));
+  int ia = !(paintOpacity > 0.0f) ? 0 : (scaled >= 65792.0 ? 65792 : static_cast<int>(scaled));
   if (ia == 0) return true;
   const int ink[3] = {PixelRed(inkColor), PixelGreen(inkColor), PixelBlue(inkColor)};
   const int stride = bitmap->RowStride();

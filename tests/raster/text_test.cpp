@@ -126,20 +126,42 @@ TEST_F(Text, OpaqueInkDrawsNativelyAndInkAlphaDrawsCached) {
   EXPECT_LE(half.maxRed, 129);
 }
 
-TEST_F(Text, FullCoverageWritesTheInkAndZeroCoverageNothing) {
+// Full coverage blends to one exact word per opacity (div 256 truncating toward zero). Ink 0xFF2050A0 over
+// transparent black: colour ink + ((0 - ink) x k) div 256, alpha the byte of (-255 x k) div 256 - 1, with
+// k = 0 at ia 256, 256 - 127 at ia 128, 256 - 63 at ia 64, and 0 at ia 384 (384 x 255 passes 65792).
+struct CoverageCase {
+  float opacity;
+  PackedPixel fullCoverage;
+};
+
+const CoverageCase kCoverageCases[] = {
+    {1.0f, 0xFF2050A0}, {0.5f, 0x7F102850}, {0.25f, 0x3F081428}, {1.5f, 0xFF2050A0}};
+
+TEST_F(Text, FullCoverageGivesAnExactWordAndZeroCoverageNothing) {
   font.AttachNativeFont(MakeFont(48, 700), kFontOwnsHandle | kFontPreferNative);
-  LICE_MemBitmap b(80, 60);
-  Fill(b, 0x10203040);
   font.SetInkColor(0xFF2050A0);
-  RECT r{10, 5, 80, 60};
-  font.DrawTextInRect(&b, "I", -1, &r, DT_SINGLELINE | kTextNeverNative);
-  Ink ink = InkOf(b, 0x10203040);
-  int exact = 0;
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 80; ++x) exact += b.Pixels()[y * b.RowStride() + x] == 0xFF2050A0u;
-  EXPECT_GT(exact, 100);  // the stem of a 48-pixel bold I
-  EXPECT_GE(ink.left, 10);
-  EXPECT_LT(ink.right, 10 + 30);
+  int exactAtFullOpacity = 0;
+  for (const CoverageCase& c : kCoverageCases) {
+    LICE_MemBitmap b(100, 60);
+    Fill(b, 0);
+    font.SetBlend(Copy, c.opacity);
+    RECT r{10, 5, 100, 60};
+    font.DrawTextInRect(&b, "IO", -1, &r, DT_SINGLELINE | kTextNeverNative);
+    int exact = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 100; ++x) exact += b.Pixels()[y * b.RowStride() + x] == c.fullCoverage;
+    EXPECT_GT(exact, 100) << c.opacity;  // the stem of a 48-pixel bold I alone has more
+    // The rows above the letters and the I's side bearing lie in the glyph boxes with coverage 0: untouched.
+    Ink ink = InkOf(b, 0);
+    EXPECT_GT(ink.top, r.top) << c.opacity;
+    EXPECT_GT(ink.left, r.left) << c.opacity;
+    EXPECT_LT(ink.right, r.left + 60) << c.opacity;
+    if (c.opacity == 1.0f) exactAtFullOpacity = exact;
+    // Above full opacity, the O's partial coverage reaches the ink as well.
+    if (c.opacity > 1.0f) {
+      EXPECT_GT(exact, exactAtFullOpacity);
+    }
+  }
 }
 
 TEST_F(Text, LineFeedIsASpaceInSingleLineTextAndANewLineOtherwise) {
