@@ -61,19 +61,22 @@ const LICE_CachedFont::GlyphRecord* LICE_CachedFont::LookupGlyph(int code) {
 }
 
 bool LICE_CachedFont::RasteriseGlyph(int code) {
+  // Without a platform font the raster's context would draw in whatever font it holds, and a code beyond
+  // 16 bits would be cut to another character: neither gets a glyph.
   if (rowHeight > 1023 || !nativeFont || code < 0 || code > 0xFFFF) return false;
   GlyphRecord* record = FindRecord(code);
-  bool appended = false;
-  if (!record) {
-    if (fontFlags & kFontAllGlyphsAtAttach) return false;
-    extraGlyphs.push_back(GlyphRecord{0, 0, 0, 0, code, 0});
-    record = &extraGlyphs.back();
-    appended = true;
-  }
+  if (!record && (fontFlags & kFontAllGlyphsAtAttach)) return false;
+  // The raster comes first, so that a failure leaves no unsorted record behind in extraGlyphs.
   LICE_SysBitmap* raster = font_shared::GlyphRaster(2 * std::max(rowHeight, 1) + 8);
   HDC dc = raster->DeviceContext();
   PackedPixel* pixels = raster->Pixels();
   if (!dc || !pixels) return false;
+  bool appended = false;
+  if (!record) {
+    extraGlyphs.push_back(GlyphRecord{0, 0, 0, 0, code, 0});
+    record = &extraGlyphs.back();
+    appended = true;
+  }
   HGDIOBJ old = SelectObject(dc, nativeFont);
   const int pad = GlyphMargin();
   WCHAR ch[1] = {static_cast<WCHAR>(code)};
