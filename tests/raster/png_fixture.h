@@ -59,26 +59,3 @@ inline std::vector<uint8_t> WritePng(const PngLayout& layout) {
   png_destroy_write_struct(&png, &info);
   return out;
 }
-
-// Writes a bitmap's pixels as an RGBA PNG file (for looking at rendered output by eye).
-#include <cstdio>
-
-#include "raster/bitmap.h"
-
-inline bool SaveBitmapPng(LICE_IBitmap& bitmap, const char* path) {
-  PngLayout layout;
-  layout.width = bitmap.Width();
-  layout.height = bitmap.Height();
-  for (int y = 0; y < layout.height; ++y) {
-    for (int x = 0; x < layout.width; ++x) {
-      PackedPixel p = bitmap.Pixels()[y * bitmap.RowStride() + x];
-      layout.samples.insert(layout.samples.end(),
-                            {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
-    }
-  }
-  std::vector<uint8_t> bytes = WritePng(layout);
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}

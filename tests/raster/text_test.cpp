@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <string>
 
 #include "platform/win32.h"
 #include "raster/blit.h"
 #include "raster/cached_font.h"
-#include "tests/raster/png_fixture.h"
 
 namespace {
 
@@ -84,8 +81,9 @@ TEST_F(Text, MeasuringGivesTheExtentWithoutDrawing) {
   EXPECT_EQ(empty.right, 3);
 }
 
+// The last text needs UTF-8 in both ways and no prefix processing in the native one.
 TEST_F(Text, NativeAndCachedPlaceTheSameText) {
-  for (const char* text : {"Sustain 7.5", "Gain -3.0 dB", "Mix 100%"}) {
+  for (const char* text : {"Sustain 7.5", "Gain -3.0 dB", "\xC3\x84pfel & Mix 100%"}) {
     LICE_SysBitmap native(120, 30), cached(120, 30);
     Ink a = Draw(native, text, kLabelFormat);
     Ink b = Draw(cached, text, kLabelFormat | kTextNeverNative);
@@ -192,22 +190,6 @@ TEST_F(Text, TwoByteCharactersMeasureAlikeBothWays) {
   // Ill-formed UTF-8 does not convert and is drawn byte for byte.
   RECT bytes = Measure("\xC3(pfel", DT_SINGLELINE);
   EXPECT_GT(bytes.right - bytes.left, 10);
-}
-
-// ORVO_TEXT_SAMPLE=/tmp/x.png writes the labels both ways, for a look by eye.
-TEST_F(Text, WritesASampleWhenAsked) {
-  const char* path = std::getenv("ORVO_TEXT_SAMPLE");
-  if (!path) GTEST_SKIP() << "set ORVO_TEXT_SAMPLE to a PNG path";
-  LICE_SysBitmap b(240, 100);
-  Fill(b, 0xFFE8E0D0);
-  font.SetInkColor(0xFF101010);
-  const char* lines[] = {"Sustain 7.5", "Gain -3.0 dB", "\xC3\x84pfel & Mix 100%"};
-  for (int i = 0; i < 3; ++i) {
-    RECT native{0, i * 30, 120, i * 30 + 30}, cached{120, i * 30, 240, i * 30 + 30};
-    font.DrawTextInRect(&b, lines[i], -1, &native, kLabelFormat);
-    font.DrawTextInRect(&b, lines[i], -1, &cached, kLabelFormat | kTextNeverNative);
-  }
-  ASSERT_TRUE(SaveBitmapPng(b, path));
 }
 
 }  // namespace
