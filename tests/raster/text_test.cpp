@@ -170,6 +170,16 @@ TEST_F(Text, LineFeedIsASpaceInSingleLineTextAndANewLineOtherwise) {
   EXPECT_EQ(single.bottom - single.top, spaced.bottom - spaced.top);
   EXPECT_EQ(multi.bottom - multi.top, font.RowHeight() + (single.bottom - single.top));
   EXPECT_LT(multi.right - multi.left, single.right - single.left);
+  // Drawing walks the text by the same rules: a space, or back to the left edge one row lower.
+  LICE_SysBitmap b(120, 40);
+  Ink spacedInk = Draw(b, "A B", DT_SINGLELINE | kTextNeverNative);
+  Ink joinedInk = Draw(b, "AB", DT_SINGLELINE | kTextNeverNative);
+  Ink singleInk = Draw(b, "A\nB", DT_SINGLELINE | kTextNeverNative);
+  EXPECT_EQ(singleInk.right, spacedInk.right);
+  EXPECT_EQ(singleInk.count, spacedInk.count);
+  Ink multiInk = Draw(b, "A\r\nB", kTextNeverNative, RECT{0, 0, 120, 40});
+  EXPECT_GE(multiInk.bottom - multiInk.top, font.RowHeight());
+  EXPECT_LT(multiInk.right, joinedInk.right);
 }
 
 TEST_F(Text, FourByteCharacterDrawsAsASpaceInTheCachedWay) {
