@@ -153,6 +153,116 @@ TEST_F(OrvoAt176k, SaturationBoundsTheOutputAtNine) {
   EXPECT_GT(9 * std::tanh(100.0 / 9), 8.99);
 }
 
+// The per-sample algorithm written out plainly, one sample at a time and in the order it is stated, with
+// its own coefficients; the engine's block loop must agree with it bit for bit in every voicing.
+class PlainModel {
+ public:
+  PlainModel(int rate, double attackMs, double sustain, double level, bool saturate, bool hiss, bool bright,
+             bool mono)
+      : sustain(sustain), level(level), saturate(saturate), hiss(hiss), bright(bright), mono(mono) {
+    emphasis = Section(10000, rate);
+    tone = Section(1000, rate);
+    attack = std::exp(-1.0 / (attackMs / 1000 * rate));
+    release = std::exp(-1.0 / (rate * 0.0025));
+  }
+
+  void Step(double& left, double& right) {
+    double x[2] = {left, right};
+    if (saturate) x[0] = S(x[0]), x[1] = S(x[1]);
+    double d[2];
+    for (int c = 0; c < 2; ++c) {
+      const double l = emphasis.Step(c, x[c]);
+      d[c] = (x[c] - std::exp(-0.09210340371976) * l) * loopGain;
+      if (saturate) d[c] = S(d[c]);
+    }
+    if (hiss) {
+      const float scaled = static_cast<float>(noise.Next()) / 16383.5f;
+      const double n = static_cast<double>(static_cast<float>(static_cast<double>(scaled) - 1.0));
+      for (double& v : d) v = v + n * 0.0001;
+    }
+    if (!bright) {
+      for (int c = 0; c < 2; ++c) d[c] = tone.Step(c, d[c]);
+    }
+    double s = d[1] + d[0];
+    if (!mono) s = s * 0.5;
+    double t = 9.0 * std::fabs(s) > 0.7 ? 0.0 : 9.0;
+    if (saturate) t = S(t);
+    const double w = t > envelope ? attack : release;
+    envelope = (1.0 - w) * t + envelope * w;
+    loopGain = std::max(0.0, envelope) / (sustain * 1000 + 27) / 52 * 150000;
+    double y[2] = {d[0] * (level * 1.8), d[1] * (level * 1.8)};
+    if (saturate) y[0] = S(y[0]), y[1] = S(y[1]);
+    left = y[0];
+    right = y[1];
+  }
+
+  double envelope = 0.0;
+  double loopGain = 1.0;
+
+ private:
+  struct Section {
+    Section() = default;
+    Section(double corner, int rate) {
+      const double r = static_cast<double>(static_cast<float>(corner) / static_cast<float>(rate));
+      a1 = std::pow(2.718281828459045, r * -6.283185307179586);
+      b0 = 1.0 - a1;
+    }
+    double Step(int c, double x) {
+      const double y = (b0 * x + b1 * lastIn[c]) + a1 * lastOut[c];
+      lastIn[c] = x;
+      lastOut[c] = y;
+      return y;
+    }
+    double b0 = 0, b1 = 0, a1 = 0, lastIn[2] = {}, lastOut[2] = {};
+  };
+  static double S(double x) { return 9.0 * std::tanh(x / 9.0); }
+
+  Section emphasis, tone;
+  double attack = 0, release = 0, sustain, level;
+  bool saturate, hiss, bright, mono;
+  HissGenerator noise;
+};
+
+TEST(Orvo, EveryVoicingMatchesThePlainModelSampleBySample) {
+  // Bursts above the threshold between quiet stretches, different in each channel, so that the envelope
+  // both falls and climbs.
+  std::vector<double> left(6000), right(6000);
+  for (size_t i = 0; i < left.size(); ++i) {
+    const double burst = (i / 1500) % 2 == 0 ? 0.4 : 0.002;
+    left[i] = burst * std::sin(0.031 * static_cast<double>(i));
+    right[i] = 0.7 * burst * std::sin(0.017 * static_cast<double>(i) + 1.0);
+  }
+  for (int flags = 0; flags < 16; ++flags) {
+    const bool saturate = flags & 1, hiss = flags & 2, bright = flags & 4, mono = flags & 8;
+    Orvo orvo;
+    orvo.SetSampleRate(48000);
+    orvo.SetOversampling(3);
+    orvo.attackMs = 120;
+    orvo.attackCoeff = Orvo::AttackCoeffFor(orvo.attackMs, orvo.oversampledRate);
+    orvo.sustain = 0.3;
+    orvo.level = 0.8;
+    orvo.saturate = saturate;
+    orvo.hiss = hiss;
+    orvo.bright = bright;
+    orvo.monoInput = mono;
+    PlainModel model(144000, 120, 0.3, 0.8, saturate, hiss, bright, mono);
+
+    std::vector<double> l = left, r = right, ml = left, mr = right;
+    for (size_t done = 0, k = 0; done < l.size(); ++k) {
+      const int sizes[] = {1, 333, 64, 1000};
+      const int n = std::min<int>(sizes[k % 4], static_cast<int>(l.size() - done));
+      double* channels[2] = {l.data() + done, r.data() + done};
+      orvo.ProcessOversampled(channels, n);
+      done += static_cast<size_t>(n);
+    }
+    for (size_t i = 0; i < ml.size(); ++i) model.Step(ml[i], mr[i]);
+    EXPECT_EQ(l, ml) << "flags " << flags;
+    EXPECT_EQ(r, mr) << "flags " << flags;
+    EXPECT_EQ(orvo.envelope, model.envelope) << "flags " << flags;
+    EXPECT_EQ(orvo.loopGain, model.loopGain) << "flags " << flags;
+  }
+}
+
 TEST(HissNoise, LimitsOfTheScaling) {
   EXPECT_EQ(HissNoise(0), -1.0);
   EXPECT_EQ(HissNoise(32767), 1.0);
