@@ -124,6 +124,40 @@ TEST(LegendreFilter, FirstSampleOfAFreshFilterUsesMinusOffset) {
   EXPECT_EQ(x[0], (c.b1 * 0.0 + c.b0 * w) + c.b2 * 0.0);
 }
 
+// The whole eighth-order chain written out sample by sample: the offset enters stage 0 only, later stages
+// add 0.0 in its place, and both channels keep their own histories and offset from block to block.
+TEST(LegendreFilter, BlocksMatchTheRecurrenceThroughEveryStage) {
+  LegendreFilter filter;
+  Configure(filter, 176400, 8, 22050);
+  const Dsp::BiquadChain& chain = filter.Design().Chain();
+  ASSERT_EQ(chain.StageCount(), 4);
+  double offset[2] = {1e-8, 1e-8}, w1[2][4] = {}, w2[2][4] = {};
+  auto reference = [&](int c, double x) {
+    offset[c] = -offset[c];
+    for (int k = 0; k < 4; ++k) {
+      const Dsp::BiquadCoefficients& s = chain.Stage(k);
+      const double w = ((x - s.a1 * w1[c][k]) - s.a2 * w2[c][k]) + (k == 0 ? offset[c] : 0.0);
+      x = (s.b1 * w1[c][k] + s.b0 * w) + s.b2 * w2[c][k];
+      w2[c][k] = w1[c][k];
+      w1[c][k] = w;
+    }
+    return x;
+  };
+  for (int count : {1, 255, 64}) {
+    std::vector<double> l(count), r(count), expectedL(count), expectedR(count);
+    for (int i = 0; i < count; ++i) {
+      l[i] = std::sin(0.3 * i + count);
+      r[i] = i % 5 == 0 ? 1.0 : 0.0;
+      expectedL[i] = reference(0, l[i]);
+      expectedR[i] = reference(1, r[i]);
+    }
+    double* channels[2] = {l.data(), r.data()};
+    filter.FilterBlock(count, channels);
+    EXPECT_EQ(l, expectedL) << count;
+    EXPECT_EQ(r, expectedR) << count;
+  }
+}
+
 TEST(LegendreFilter, ClearStateKeepsTheOffsetPhase) {
   LegendreFilter a;
   LegendreFilter b;
