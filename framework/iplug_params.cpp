@@ -23,7 +23,7 @@ bool IPlugBase::ValuesMatch(const double* values, int32_t start) {
   for (int32_t i = 0; i < ParamCount(); ++i) {
     float difference = static_cast<float>(params[static_cast<size_t>(i)]->Value()) -
                        static_cast<float>(values[static_cast<ptrdiff_t>(start) + i]);
-    if (!(std::fabs(difference) < 1e-5f)) return false;
+    if (!(std::fabs(difference) < 1e-5)) return false;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,15 @@ TEST_F(IPlugState, ValuesMatchComparesInSinglePrecision) {
   values[8] = 80.01;
   EXPECT_FALSE(plug.ValuesMatch(values.data(), 1));
   EXPECT_FALSE(plug.ValuesMatch(values.data(), 0));
+
+  // The single-precision difference is measured against the tolerance 1e-5 itself: the float nearest to it
+  // lies just below it and still matches, the next float up does not.
+  values[8] = 80.0;
+  plug.ParamAt(0)->SetValue(0.0);
+  values[1] = 1e-5f;
+  EXPECT_TRUE(plug.ValuesMatch(values.data(), 1));
+  values[1] = std::nextafter(1e-5f, 1.0f);
+  EXPECT_FALSE(plug.ValuesMatch(values.data(), 1));
 }
 
 }  // namespace
