@@ -23,6 +23,7 @@ bool TarvikOrvo::SerializeState(StateChunk& chunk) {
   nlohmann::json document;
   document["version"] = kStateVersion;
   document["params"] = std::move(params);
+  // A name that is not valid UTF-8 is written with replacement characters instead of failing the save.
   chunk.AppendString(document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   return chunk.Length() > 0;
 }

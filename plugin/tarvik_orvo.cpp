@@ -66,7 +66,8 @@ void TarvikOrvo::ResetProcessing() {
   const int32_t rate = TruncateToInt32(SampleRate());
   engine.SetSampleRate(rate);
   engine.SetBlockSize(BlockSize());
-  // 176.4 kHz or just below it; the frame raises a factor of 0 (rates above 176.4 kHz) to 1.
+  // 176.4 kHz or just below it; the frame raises a factor of 0 (rates above 176.4 kHz) to 1. A rate that
+  // is not positive has no factor, so it gets 0 (and so 1) instead of a division by zero.
   engine.SetOversampling(rate > 0 ? static_cast<int>(std::floor(176400.0 / rate)) : 0);
   engine.monoInput = !IsInputConnected(1);
 }
