@@ -93,8 +93,9 @@ AAX_Result AAX_CEffectParameters::IsAutomatable(const char* id, bool* automatabl
 AAX_Result AAX_CEffectParameters::StepCount(const char* id, int32_t* steps) const {
   const AAX_IParameter* p = parameters.Find(id);
   if (!p) return aax_status::kNoSuchParameter;
+  // The host takes the count as a positive int32: no steps at all is as unusable as too many.
   const uint32_t count = p->StepCount();
-  if (count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+  if (count == 0 || count > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
     return aax_status::kStepCountOutOfRange;
   if (steps) *steps = static_cast<int32_t>(count);
   return aax_status::kOk;

@@ -105,8 +105,10 @@ TEST(HostParameters, QueriesReportUnknownIdsBadTextAndBadStepCounts) {
   EXPECT_EQ(p.ParameterNameWithin("1", nullptr, 4), -20002);
 
   ASSERT_EQ(p.ParameterObject("1", &object), 0);
-  object->SetStepCount(0x80000000u);
-  EXPECT_EQ(p.StepCount("1", &i), -20033);
+  for (uint32_t bad : {0u, 0x80000000u}) {
+    object->SetStepCount(bad);
+    EXPECT_EQ(p.StepCount("1", &i), -20033) << bad;
+  }
   object->SetStepCount(0x7FFFFFFFu);
   EXPECT_EQ(p.StepCount("1", &i), 0);
   EXPECT_EQ(i, 0x7FFFFFFF);
