@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <set>
 
-#include "aax/aax_types.h"
+#include "aax/aax_interfaces.h"
+#include "host/host_description.h"
 #include "host/orvo_host.h"
+#include "host/stdout_capture.h"
 
 namespace {
 
@@ -81,6 +83,59 @@ TEST(ModuleEndToEnd, ExportsSevenEntryPointsAndDescribesTheEffect) {
     auto fx = module->CreateInstance(Layout::Stereo, 48000);
     EXPECT_EQ(module->LiveObjects(), 1);
   }
+  EXPECT_EQ(module->LiveObjects(), 0);
+}
+
+TEST(ModuleEndToEnd, ModuleObjectsAnswerTheirQueriesAndAreCountedUntilReleased) {
+  auto module = Module::Open(ORVO_MODULE_PATH);
+  auto getClassFactory =
+      reinterpret_cast<decltype(&ACFGetClassFactory)>(module->Export("ACFGetClassFactory"));
+  auto registerComponent =
+      reinterpret_cast<decltype(&ACFRegisterComponent)>(module->Export("ACFRegisterComponent"));
+  auto registerPlugin = reinterpret_cast<decltype(&ACFRegisterPlugin)>(module->Export("ACFRegisterPlugin"));
+  void* factory = &factory;
+  EXPECT_EQ(getClassFactory(nullptr, aax_uid::kRoot, aax_uid::kRoot, &factory), -20009);
+  EXPECT_EQ(factory, nullptr);
+  AAX_IUnknown* component = reinterpret_cast<AAX_IUnknown*>(&factory);
+  EXPECT_EQ(registerComponent(nullptr, 0, &component), 0);
+  EXPECT_EQ(component, nullptr);
+
+  // Both creation procedures, as a registration hands them to the host.
+  Ref<HostRoot> root(new HostRoot());
+  AAX_IUnknown* definition = nullptr;
+  StdoutCapture capture(true);
+  capture.Begin();
+  const AAX_Result registered = registerPlugin(root.get(), &definition);
+  capture.End();
+  ASSERT_EQ(registered, 0);
+  Ref<HostCollection> collection(
+      dynamic_cast<HostCollection*>(static_cast<AAX_ICollectionHost*>(definition)));
+  ASSERT_TRUE(collection);
+  const auto& procs = collection->effects.at(0).second->creationProcs;
+  AAX_IUnknown* instance = procs.at(0)();
+  AAX_IUnknown* binding = procs.at(1)();
+  ASSERT_TRUE(instance && binding);
+  EXPECT_EQ(module->LiveObjects(), 2);
+
+  const AAX_Result noInterface = static_cast<AAX_Result>(0x80000004);
+  void* out = &out;
+  EXPECT_EQ(instance->QueryInterface(aax_uid::kEffectGUI, &out), noInterface);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(binding->QueryInterface(aax_uid::kEffectParameters, &out), noInterface);
+  EXPECT_EQ(out, nullptr);
+  const std::pair<AAX_IUnknown*, AAX_Uid> answered[] = {{instance, aax_uid::kEffectParameters},
+                                                        {instance, aax_uid::kEffectParameters2},
+                                                        {instance, aax_uid::kRoot},
+                                                        {binding, aax_uid::kEffectGUI},
+                                                        {binding, aax_uid::kRoot}};
+  for (const auto& [object, iid] : answered) {
+    ASSERT_EQ(object->QueryInterface(iid, &out), 0);
+    EXPECT_EQ(static_cast<AAX_IUnknown*>(out)->Release(), 1u);  // the answer added a reference
+  }
+
+  EXPECT_EQ(instance->Release(), 0u);
+  EXPECT_EQ(module->LiveObjects(), 1);
+  EXPECT_EQ(binding->Release(), 0u);
   EXPECT_EQ(module->LiveObjects(), 0);
 }
 
