@@ -10,27 +10,11 @@ namespace OrvoCli {
 
 namespace {
 
-bool IsReadableEntry(const nlohmann::json& entry) {
-  if (entry.is_null()) return true;
-  if (!entry.is_object()) return false;
-  const auto value = entry.find("value");
-  return value == entry.end() || value->is_number();
-}
-
-bool IsReadableDocument(const nlohmann::json& document) {
-  if (!document.is_object()) return false;
-  const auto params = document.find("params");
-  if (params == document.end() || params->is_null()) return true;
-  if (!params->is_array()) return false;
-  for (const nlohmann::json& entry : *params) {
-    if (!IsReadableEntry(entry)) return false;
-  }
-  return true;
-}
-
+// The effect takes the document path whenever the counted text parses as JSON as a whole; entries it
+// cannot use are skipped there, so only a text that does not parse reaches its fallback.
 std::optional<nlohmann::json> ParseDocument(const std::string& text) {
   nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (document.is_discarded() || !IsReadableDocument(document)) return std::nullopt;
+  if (document.is_discarded()) return std::nullopt;
   return document;
 }
 

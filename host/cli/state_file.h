@@ -31,9 +31,8 @@ StateFile ReadStateFile(const std::string& path);
 // Wraps a document's text as chunk data.
 std::vector<uint8_t> WrapDocument(const std::string& text);
 
-// The document at the start of chunk data, when the effect would read it as one: the text parses as a
-// whole, is an object, and "params" is absent, null, or an array of objects (or nulls) whose numeric
-// "value"s are numbers.
+// The document at the start of chunk data, when the effect would read it as one: the counted text (up to
+// its first zero byte) parses as JSON as a whole, whatever its shape.
 std::optional<nlohmann::json> ChunkDocument(const std::vector<uint8_t>& chunk);
 
 // "Level 25.0, Attack 50.0, ..." from a document's "params".

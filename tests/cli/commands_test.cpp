@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "host/cli/audio_file.h"
 #include "host/cli/cli_error.h"
 #include "host/cli/signal_stats.h"
+#include "host/cli/state_file.h"
 #include "tests/cli/cli_run_support.h"
 
 namespace OrvoCli {
@@ -80,6 +82,31 @@ TEST(Commands, AStateTheEffectCannotReadAsADocumentGoesThroughItsFallback) {
       RunInProcess({"render", dir / "in.wav", dir / "out.wav", "--load-state", dir / "odd.state"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr("the effect read it through its fallback"));
+}
+
+// The summary names the fallback exactly when the effect took it. The fallback reads the text's bytes as
+// raw values, which moves Level (the first) away from its default; no text here sets Level as a document.
+TEST(Commands, TheSummarySaysFallbackExactlyWhenTheEffectTookIt) {
+  ScratchDir dir;
+  const std::string texts[] = {
+      "not json at all",
+      R"({"params":[]} x)",
+      R"({"params":[{"name":"Attack","value":25.0}]})",
+      R"({"version":"9.9"})",
+      R"({"params":{"name":"Level","value":25.0}})",
+      R"({"params":[1,2,3]})",
+      R"({"params":[{"name":"Level","value":"25"}]})",
+      R"([{"name":"Level","value":25.0}])",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::vector<uint8_t> chunk = WrapDocument(text);
+    WriteText(dir / "s.state", std::string(chunk.begin(), chunk.end()));
+    const RunResult run = RunInProcess({"params", "--load-state", dir / "s.state"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const bool levelKept = std::regex_search(run.out, std::regex("1 +1 +Level +70\\.00%"));
+    EXPECT_EQ(run.out.find("through its fallback") != std::string::npos, !levelKept) << run.out;
+  }
 }
 
 TEST(Commands, DescribeAndParamsShowWhatTheHostSees) {

@@ -37,11 +37,13 @@ TEST(StateFile, TellsDocumentsTheEffectReadsFromOnesItHandsToItsFallback) {
       {R"({"version":"9.9"})", true},
       {R"({"params":null})", true},
       {R"({"params":[null,{"name":"level","value":1}]})", true},
+      // Shapes the effect cannot use still parse: it skips what it cannot use instead of falling back.
+      {R"({"params":{"name":"Level","value":25.0}})", true},
+      {R"({"params":[1,2,3]})", true},
+      {R"({"params":[{"name":"Level","value":"25"}]})", true},
+      {R"([{"name":"Level","value":25.0}])", true},
       {R"({"params":[]} x)", false},  // trailing characters
-      {R"({"params":{"name":"Level","value":25.0}})", false},
-      {R"({"params":[1,2,3]})", false},
-      {R"({"params":[{"name":"Level","value":"25"}]})", false},
-      {R"([{"name":"Level","value":25.0}])", false},
+      {"{", false},
       {"", false},
   };
   for (const auto& c : cases) {
