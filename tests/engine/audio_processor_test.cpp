@@ -148,6 +148,40 @@ TEST(AudioProcessor, MixZeroIsTheFilteredDryPath) {
   EXPECT_NE(out[100], in[100] * p.outputGain);  // filtered, not bit-identical to the input
 }
 
+// Every step of an oversampled block in its stated order, against a model with its own pair of filters:
+// input gain, stuffing with the factor, the first low-pass, the dry copy, the effect, the mix, the output
+// gain, the second low-pass and decimation, for two channels that differ.
+TEST(AudioProcessor, OversampledBlockFollowsEveryStepInOrder) {
+  ScaleEffect p(-5.0);
+  Prepare(p, 48000, 100, 3);
+  p.SetInputGainDb(6);
+  p.SetOutputGainDb(-3);
+  p.SetMix(0.3);
+  const std::vector<double> inL = Signal(100, 0.0), inR = Signal(100, 1.3);
+  const std::vector<double> out = Process(p, inL, inR, {100});
+
+  AudioProcessor::ResamplingFilter up, down;
+  const double settings[Dsp::kMaxSettings] = {144000, 8, 24000};
+  up.Configure(settings);
+  down.Configure(settings);
+  std::vector<double> wet[2] = {std::vector<double>(300, 0.0), std::vector<double>(300, 0.0)};
+  for (int i = 0; i < 100; ++i) {
+    wet[0][3 * i] = 3.0 * (inL[i] * p.inputGain);
+    wet[1][3 * i] = 3.0 * (inR[i] * p.inputGain);
+  }
+  double* ch[2] = {wet[0].data(), wet[1].data()};
+  up.FilterBlock(300, ch);
+  for (auto& w : wet) {
+    const std::vector<double> dry = w;
+    for (int i = 0; i < 300; ++i) w[i] = (w[i] * -5.0 * 0.3 + dry[i] * (1.0 - 0.3)) * p.outputGain;
+  }
+  down.FilterBlock(300, ch);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(out[i], wet[0][3 * i]) << i;
+    EXPECT_EQ(out[100 + i], wet[1][3 * i]) << i;
+  }
+}
+
 // With mix 1 the dry copy contributes nothing: an effect that silences gives (filtered) silence.
 TEST(AudioProcessor, MixOneIsTheWetPathAlone) {
   ScaleEffect p(0.0);
