@@ -108,13 +108,37 @@ TEST_F(Text, NativeWayWithoutContextMatchesTheContextDrawing) {
   EXPECT_EQ(a.count, b.count);
 }
 
-// Only the cached way honours the blend opacity and the ink's alpha; that shows which way drew.
-TEST_F(Text, OpaqueInkDrawsNativelyAndInkAlphaDrawsCached) {
+struct WayCase {
+  const char* name;
+  int fontFlags;
+  int height;
+  UINT format;
+  bool native;
+};
+
+const WayCase kWayCases[] = {
+    {"PreferredNative", kFontOwnsHandle | kFontPreferNative, 12, 0, true},
+    {"NeverNative", kFontOwnsHandle | kFontPreferNative, 12, kTextNeverNative, false},
+    {"InkAlphaCounts", kFontOwnsHandle | kFontPreferNative, 12, kTextInkAlpha, false},
+    {"NotPreferred", kFontOwnsHandle, 12, 0, false},
+    {"EffectFlag", kFontOwnsHandle | kFontPreferNative | kFontShadow, 12, 0, false},
+    {"AllGlyphsAtAttach", kFontOwnsHandle | kFontPreferNative | kFontAllGlyphsAtAttach, 12, 0, false},
+    {"RowsOf256AreAlwaysNative", kFontOwnsHandle, 300, kTextNeverNative, true},
+};
+
+// Only the cached way honours the blend opacity; that shows which way drew.
+TEST_F(Text, TheWayFollowsTheFontFlagsAndTheFormat) {
+  for (const WayCase& c : kWayCases) {
+    font.AttachNativeFont(MakeFont(c.height, 700), c.fontFlags);
+    font.SetBlend(Copy, 0.5f);
+    LICE_SysBitmap b(120, 30);
+    int maxRed = Draw(b, "HH", kLabelFormat | c.format).maxRed;
+    EXPECT_EQ(maxRed == 255, c.native) << c.name << " " << maxRed;
+  }
+}
+
+TEST_F(Text, InkAlphaScalesTheOpacity) {
   LICE_SysBitmap b(120, 30);
-  font.SetBlend(Copy, 0.5f);
-  EXPECT_EQ(Draw(b, "HH", kLabelFormat).maxRed, 255);
-  EXPECT_LE(Draw(b, "HH", kLabelFormat | kTextNeverNative).maxRed, 128);
-  font.SetBlend(Copy, 1.0f);
   Fill(b, 0xFF000000);
   font.SetInkColor(0x80FFFFFF);
   RECT r{0, 0, 120, 30};
