@@ -55,12 +55,14 @@ std::string DescribeDocument(const nlohmann::json& document) {
   const auto params = document.find("params");
   if (params == document.end() || !params->is_array()) return text;
   for (const nlohmann::json& entry : *params) {
-    if (!entry.is_object() || !entry.contains("name") || !entry["value"].is_number()) continue;
-    const nlohmann::json& name = entry["name"];
+    if (!entry.is_object()) continue;
+    const auto name = entry.find("name");
+    const auto number = entry.find("value");
+    if (name == entry.end() || number == entry.end() || !number->is_number()) continue;
     char value[32];
-    std::snprintf(value, sizeof value, "%.1f", entry["value"].get<double>());
-    text +=
-        (text.empty() ? "" : ", ") + (name.is_string() ? name.get<std::string>() : name.dump()) + " " + value;
+    std::snprintf(value, sizeof value, "%.1f", number->get<double>());
+    text += (text.empty() ? "" : ", ") + (name->is_string() ? name->get<std::string>() : name->dump()) + " " +
+            value;
   }
   return text;
 }

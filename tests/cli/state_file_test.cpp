@@ -25,6 +25,11 @@ TEST(StateFile, WrapsADocumentAsTheEffectStoresIt) {
   EXPECT_EQ(DescribeDocument(*document),
             "Level 70.0, Attack 50.0, Sustain 50.0, Analog Saturation 1.0, Analog Hiss 1.0, Dry/Wet 100.0, "
             "Bright Mod 0.0, Bypass 0.0");
+  // Entries without a number are passed over.
+  EXPECT_EQ(
+      DescribeDocument(nlohmann::json::parse(
+          R"({"params":[{"name":"Level"},{"value":3},{"name":"Sustain","value":"x"},{"name":"Attack","value":2}]})")),
+      "Attack 2.0");
 }
 
 TEST(StateFile, TellsDocumentsTheEffectReadsFromOnesItHandsToItsFallback) {
