@@ -101,6 +101,7 @@ bool LICE_CachedFont::UseNativeWay(UINT format, bool forbidden) const {
 
 int LICE_CachedFont::DrawTextInRect(LICE_IBitmap* bitmap, const char* text, int length, RECT* rect,
                                     UINT format) {
+  // Without a rect there is nowhere to draw or measure; a missing text is an empty one.
   if (!rect || (!bitmap && !(format & DT_CALCRECT))) return 0;
   if (!text) text = "";
   bool forbidden = (format & kTextNeverNative) != 0;

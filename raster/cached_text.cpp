@@ -121,6 +121,7 @@ bool LICE_CachedFont::PaintGlyph(LICE_IBitmap* bitmap, int code, int x, int y, c
   const GlyphRecord* g = bitmap && bitmap->Pixels() ? LookupGlyph(code) : nullptr;
   if (!g) return false;
   int left = x - g->leftOffset, top = y;
+  // The clip comes from the caller; the bitmap's own bounds hold too, whatever clip is passed.
   RECT box{std::max({left, static_cast<int>(clip.left), 0}), std::max({top, static_cast<int>(clip.top), 0}),
            std::min({left + g->width, static_cast<int>(clip.right), bitmap->Width()}),
            std::min({top + g->height, static_cast<int>(clip.bottom), bitmap->Height()})};
