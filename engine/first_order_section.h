@@ -9,8 +9,7 @@ struct FirstOrderSection {
   double lastOut[2] = {0.0, 0.0};
 
   // A one-pole low-pass with unity gain at DC for a corner of `cornerHz` at `rate` Hz. The quotient is
-  // formed in single precision; the
-  // voicing depends on that rounding, so it must not be widened.
+  // formed in single precision; the voicing depends on that rounding, so it must not be widened.
   void SetLowPass(double cornerHz, int rate);
 
   double Step(int channel, double x) {
