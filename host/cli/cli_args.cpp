@@ -28,7 +28,7 @@ const char kUsage[] =
     "  --set NAME=VALUE         (params, render, state; repeatable) set a host parameter, NAME as the\n"
     "                           host shows it (\"Sustain\", \"Master Bypass\"), VALUE as its display reads\n"
     "                           it (\"25\", \"25.00%\", \"on\", \"off\")\n"
-    "  --block FRAMES           (render) frames per render call, 1 to 65536 (default 512)\n"
+    "  --block FRAMES           (render) frames per render call, 1 to 8192 (default 512)\n"
     "  --load-state FILE        (params, render, state) state data written by --save-state or `state`,\n"
     "                           or a bare JSON state document; applied before every --set\n"
     "  --save-state FILE        (render) the state chunk's data after rendering\n"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/orvo_host.h"
+
 namespace OrvoCli {
 
 enum class CommandKind { kHelp, kDescribe, kParams, kRender, kState, kDemo };
@@ -28,7 +30,8 @@ struct CommandLine {
   bool verbose = false;
 };
 
-constexpr int kMaxBlockFrames = 65536;
+// One --block is one render call of the effect, so it is no longer than the host hands the module at once.
+constexpr int kMaxBlockFrames = orvo_host::EffectInstance::kMaxBlockFrames;
 constexpr const char* kDefaultDemoDir = "orvo-demo";
 
 // Reads the arguments after the program name; throws a usage CliError naming the bad word and what

@@ -82,8 +82,8 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
       {{"render", "a", "b", "--set", "Sustain"}, "'Sustain' is not NAME=VALUE"},
       {{"render", "a", "b", "--set", "=5"}, "'=5' is not NAME=VALUE"},
       {{"render", "a", "b", "--block", "0"},
-       "'0' is not a frame count; expected a whole number from 1 to 65536"},
-      {{"render", "a", "b", "--block", "65537"}, "'65537'"},
+       "'0' is not a frame count; expected a whole number from 1 to 8192"},
+      {{"render", "a", "b", "--block", "8193"}, "'8193'"},
       {{"render", "a", "b", "--block", "12x"}, "'12x'"},
       {{"render", "a", "b", "--block", ""}, "'' is not a frame count"},
       {{"render", "a", "b", "--verbose=yes"}, "--verbose takes no value"},
@@ -99,9 +99,9 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
 
 TEST(CliArgs, UsageTextNamesEveryCommandAndOption) {
   const std::string usage = UsageText();
-  for (const char* word :
-       {"describe", "params", "render IN OUT", "state OUT", "demo [DIR]", "--set NAME=VALUE",
-        "--block FRAMES", "--load-state FILE", "--save-state FILE", "--module PATH", "--verbose"}) {
+  for (const char* word : {"describe", "params", "render IN OUT", "state OUT", "demo [DIR]",
+                           "--set NAME=VALUE", "--block FRAMES", "1 to 8192", "--load-state FILE",
+                           "--save-state FILE", "--module PATH", "--verbose"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }

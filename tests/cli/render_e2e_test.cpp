@@ -134,16 +134,24 @@ TEST(RenderCommand, SavedStateHoldsTheSettingsAndReproducesTheRender) {
   EXPECT_THAT(run.out, HasSubstr("Level 25.0, Attack 50.0"));
 }
 
+// Verbose shows one block line per render call: even the longest --block reaches the effect whole.
 TEST(RenderCommand, KeepsTheModulesDiagnosticsOutOfItsOutputUnlessVerbose) {
   ScratchDir dir;
-  WriteAudioFile(dir / "in.wav", TestSignal(1, 44100, 0.1));
+  const AudioData input = TestSignal(1, 44100, 0.5);
+  WriteAudioFile(dir / "in.wav", input);
+  const int64_t blocks = (input.Frames() + kMaxBlockFrames - 1) / kMaxBlockFrames;
   for (const bool verbose : {false, true}) {
-    std::vector<std::string> args = {"render", dir / "in.wav", dir / "out.wav", "--block", "1000"};
+    std::vector<std::string> args = {"render", dir / "in.wav", dir / "out.wav", "--block",
+                                     std::to_string(kMaxBlockFrames)};
     if (verbose) args.push_back("--verbose");
     const RunResult run = RunProgram(dir, args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("***** inputs 1 *****") != std::string::npos, verbose) << run.out;
-    EXPECT_EQ(run.out.find("attach input buffers: 0 - 2") != std::string::npos, verbose) << run.out;
+    int64_t lines = 0;
+    for (size_t at = run.out.find("attach input buffers: 0 - 2\n"); at != std::string::npos;
+         at = run.out.find("attach input buffers: 0 - 2\n", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, verbose ? blocks : 0) << run.out;
   }
 }
 
