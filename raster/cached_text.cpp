@@ -28,16 +28,29 @@ int NextCode(const unsigned char*& p, int& left) {
   return code;
 }
 
-// The walk ends at the byte count or the terminating zero; a count of -1 has no end but the zero.
+enum class Step { kEnd, kGlyph, kNewLine };
+
+// The walk ends at the byte count or the terminating zero; a count of -1 has no end but the zero. It
+// applies the line rules shared by measuring and drawing: a carriage return takes no room, and a line
+// feed starts a new line, or stands for a space on a single line.
 struct TextWalk {
   const unsigned char* p;
   int left;
-  TextWalk(const char* text, int length)
-      : p(reinterpret_cast<const unsigned char*>(text)), left(length < 0 ? 0x7FFFFFFF : length) {}
-  bool Next(int* code) {
-    if (left <= 0 || *p == 0) return false;
-    *code = NextCode(p, left);
-    return true;
+  bool singleLine;
+  TextWalk(const char* text, int length, UINT format)
+      : p(reinterpret_cast<const unsigned char*>(text)),
+        left(length < 0 ? 0x7FFFFFFF : length),
+        singleLine((format & DT_SINGLELINE) != 0) {}
+  Step Next(int* code) {
+    for (;;) {
+      if (left <= 0 || *p == 0) return Step::kEnd;
+      *code = NextCode(p, left);
+      if (*code == 13) continue;
+      if (*code != 10) return Step::kGlyph;
+      if (!singleLine) return Step::kNewLine;
+      *code = ' ';
+      return Step::kGlyph;
+    }
   }
 };
 
@@ -160,15 +173,12 @@ bool LICE_CachedFont::PaintGlyph(LICE_IBitmap* bitmap, int code, int x, int y, c
 
 int LICE_CachedFont::MeasureCached(const char* text, int length, UINT format, int* width) {
   int x = 0, y = 0, w = 0, h = 0, code = 0;
-  for (TextWalk walk(text, length); walk.Next(&code);) {
-    if (code == 13) continue;
-    if (code == 10) {
-      if (!(format & DT_SINGLELINE)) {
-        x = 0;
-        y += rowHeight + lineSpacing;
-        continue;
-      }
-      code = ' ';
+  TextWalk walk(text, length, format);
+  for (Step step; (step = walk.Next(&code)) != Step::kEnd;) {
+    if (step == Step::kNewLine) {
+      x = 0;
+      y += rowHeight + lineSpacing;
+      continue;
     }
     const GlyphRecord* g = LookupGlyph(code);
     if (!g) continue;
@@ -207,16 +217,14 @@ int LICE_CachedFont::DrawCached(LICE_IBitmap* bitmap, const char* text, int leng
   paintOpacity = opacity;
   const int startX = x, startY = y;
   int bottom = startY, code = 0;
-  for (TextWalk walk(text, length); walk.Next(&code);) {
-    if (code == 13) continue;
-    if (code == 10) {
-      if (!(format & DT_SINGLELINE)) {
-        x = startX;
-        y += rowHeight + lineSpacing;
-        continue;
-      }
-      code = ' ';
+  TextWalk walk(text, length, format);
+  for (Step step; (step = walk.Next(&code)) != Step::kEnd;) {
+    if (step == Step::kNewLine) {
+      x = startX;
+      y += rowHeight + lineSpacing;
+      continue;
     }
+    // PaintGlyph finds the record again: it is an overridable step that takes a code, not a record.
     const GlyphRecord* g = LookupGlyph(code);
     if (!g) continue;
     int advance = g->advance, height = g->height;
