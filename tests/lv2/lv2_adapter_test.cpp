@@ -1,0 +1,159 @@
+// The LV2 adapter's audio path: any split of a stream into runs gives the output of one long run, port
+// changes land at run boundaries, the host's bypass, activation, block sizing and the port mapping.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tests/lv2/lv2_test_host.h"
+
+namespace {
+
+using lv2_test::Channels;
+using lv2_test::TestInstance;
+using lv2_test::TestSignal;
+using orvo_lv2::kEnabledPort;
+
+struct Layout {
+  int channels;
+  int rate;
+};
+
+class Lv2Split : public ::testing::TestWithParam<Layout> {};
+
+// Hosts split blocks at every automation point: runs of 1, 17, 64, 333 and 1024 frames in one stream,
+// with the hiss on, must give exactly what one long run gives, and so must a host whose longest block is
+// shorter than the adapter's own.
+TEST_P(Lv2Split, AnySplitOfTheStreamGivesTheOutputOfOneLongRun) {
+  const Layout layout = GetParam();
+  const Channels input = TestSignal(layout.channels, layout.rate, 9000);
+  TestInstance whole(layout.channels, layout.rate);
+  const Channels expected = whole.Render(input, 9000);
+  EXPECT_GT(std::fabs(expected[0][8000]), 1e-4f);  // the effect is audible, not silent
+
+  TestInstance split(layout.channels, layout.rate);
+  EXPECT_EQ(split.Render(input, {1, 17, 64, 333, 1024}), expected);
+  TestInstance small(layout.channels, layout.rate, {.maxBlockLength = 64});
+  EXPECT_EQ(small.adapter->BlockFrames(), 64);
+  EXPECT_EQ(small.Render(input, {64, 7, 50}), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Lv2Split,
+                         ::testing::Values(Layout{1, 44100}, Layout{2, 44100}, Layout{1, 48000},
+                                           Layout{2, 96000}));
+
+// A control change is applied at the start of the run that follows it: the same change made at the same
+// frame gives the same output however the runs around it are cut, and a different one differs from there.
+TEST(Lv2Ports, AChangeLandsAtTheRunBoundaryWhereTheHostMadeIt) {
+  const Channels input = TestSignal(2, 44100, 6000);
+  auto render = [&](const std::vector<int>& before, float sustain) {
+    TestInstance fx(2, 44100);
+    Channels head(2), tail(2);
+    for (int c = 0; c < 2; ++c) {
+      head[c].assign(input[c].begin(), input[c].begin() + 3000);
+      tail[c].assign(input[c].begin() + 3000, input[c].end());
+    }
+    Channels out = fx.Render(head, before);
+    fx.SetControl(kSustain, sustain);
+    fx.SetControl(kBrightMod, 1.0f);
+    const Channels rest = fx.Render(tail, {333, 1});
+    for (int c = 0; c < 2; ++c) out[c].insert(out[c].end(), rest[c].begin(), rest[c].end());
+    return out;
+  };
+  const Channels reference = render({3000}, 80.0f);
+  EXPECT_EQ(render({1000, 7, 1993}, 80.0f), reference);
+  const Channels other = render({3000}, 20.0f);
+  EXPECT_TRUE(std::equal(other[0].begin(), other[0].begin() + 3000, reference[0].begin()));
+  EXPECT_NE(other[0][5000], reference[0][5000]);
+}
+
+// Port values reach the parameters as a host's automation does; toggles read any value above 0 as on, and
+// values that are no number leave the parameter alone.
+TEST(Lv2Ports, PortValuesBecomeParameterValues) {
+  struct Case {
+    uint32_t port;
+    float value;
+    double expected;
+  };
+  const Case cases[] = {
+      {kLevel, 25.0f, 25.0},    {kAttack, 0.0f, 0.0},
+      {kDryWet, 40.0f, 40.0},   {kDryWet, 40.4f, 40.0},
+      {kHiss, 0.3f, 1.0},       {kSaturation, 0.0f, 0.0},
+      {kBypass, 1.0f, 1.0},     {kSustain, 250.0f, 100.0},
+      {kBrightMod, -1.0f, 0.0}, {kSustain, std::numeric_limits<float>::quiet_NaN(), 50.0},
+      {kLevel, INFINITY, 70.0},
+  };
+  for (const Case& c : cases) {
+    TestInstance fx(1, 44100);
+    fx.SetControl(c.port, c.value);
+    fx.Render(TestSignal(1, 44100, 16), 16);
+    EXPECT_NEAR(fx.Values()[c.port], c.expected, 1e-9) << "port " << c.port << " value " << c.value;
+  }
+  TestInstance fx(1, 44100);
+  fx.SetControl(kLevel, 25.0f);
+  fx.Render(TestSignal(1, 44100, 16), 16);
+  EXPECT_DOUBLE_EQ(fx.adapter->Plugin().engine.level, 0.5);  // the square-root taper of Level
+  EXPECT_EQ(fx.latency, 0.0f);
+}
+
+// lv2:enabled at 0 is the master bypass: the input passes unchanged, in both layouts.
+TEST(Lv2Ports, TheHostsBypassPassesTheInputUnchanged) {
+  for (int channels : {1, 2}) {
+    const Channels input = TestSignal(channels, 44100, 2000);
+    TestInstance fx(channels, 44100);
+    fx.SetControl(kEnabledPort, 0.0f);
+    EXPECT_EQ(fx.Render(input, {100, 3}), input) << channels;
+    fx.SetControl(kEnabledPort, 1.0f);
+    EXPECT_NE(fx.Render(input, 512), input) << channels;
+  }
+}
+
+// Activating again after processing starts from a fresh engine with the current settings, so the output
+// is what a new instance with those settings gives.
+TEST(Lv2Lifecycle, ActivatingAgainRendersLikeANewInstance) {
+  const Channels input = TestSignal(2, 48000, 3000);
+  TestInstance fresh(2, 48000);
+  fresh.SetControl(kSustain, 90.0f);
+  const Channels expected = fresh.Render(input, 256);
+
+  TestInstance reused(2, 48000);
+  reused.SetControl(kSustain, 90.0f);
+  reused.Render(TestSignal(2, 48000, 5000), 256);
+  reused.adapter->Deactivate();
+  reused.adapter->Activate();
+  EXPECT_EQ(reused.Values()[kSustain], 90.0);
+  EXPECT_EQ(reused.Render(input, 256), expected);
+}
+
+// The adapter's block follows the host's longest block up to its own limit.
+TEST(Lv2Lifecycle, BlockSizeComesFromTheHostsOptions) {
+  struct Case {
+    lv2_test::HostOptions options;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {{.mapUris = true, .maxBlockLength = 0}, orvo_lv2::OrvoLv2::kMaxBlockFrames},
+      {{.mapUris = true, .maxBlockLength = 1}, 1},
+      {{.mapUris = true, .maxBlockLength = 128}, 128},
+      {{.mapUris = true, .maxBlockLength = 8192}, orvo_lv2::OrvoLv2::kMaxBlockFrames},
+      {{.mapUris = false, .maxBlockLength = 128}, orvo_lv2::OrvoLv2::kMaxBlockFrames},
+  };
+  for (const Case& c : cases) {
+    TestInstance fx(1, 44100, c.options);
+    EXPECT_EQ(fx.adapter->BlockFrames(), c.expected) << c.options.maxBlockLength;
+    EXPECT_EQ(fx.adapter->Plugin().BlockSize(), c.expected);
+  }
+}
+
+TEST(Lv2Ports, SymbolsComeFromTheParameterNames) {
+  TestInstance fx(1, 44100);
+  const char* expected[] = {"level",       "attack",  "sustain",    "analog_saturation",
+                            "analog_hiss", "dry_wet", "bright_mod", "bypass"};
+  for (int32_t i = 0; i < 8; ++i)
+    EXPECT_EQ(orvo_lv2::PortSymbol(*fx.adapter->Plugin().ParamAt(i)), expected[i]);
+  PluginParam odd;
+  odd.DefineFloat("  2nd -- Gain (dB) ", 0.0, 0.0, 1.0, 0.1, "", "", 1.0);
+  EXPECT_EQ(orvo_lv2::PortSymbol(odd), "p_2nd_gain_db");
+}
+
+}  // namespace
