@@ -19,12 +19,23 @@ using OrvoCli::RunResult;
 using OrvoCli::ScratchDir;
 using OrvoCli::ShellQuoted;
 
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+// Why a test cannot run here, or nothing. A bundle built with sanitizers loads only into instrumented
+// programs, so the tools that run the plug-in are skipped in such builds.
+std::string MissingTool(const std::string& tool, bool runsPlugin) {
+#ifdef ORVO_INSTRUMENTED
+  if (runsPlugin) return "the bundle is built with sanitizers, which " + tool + " cannot load";
+#else
+  (void)runsPlugin;
+#endif
+  if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0)
+    return tool + " is not installed";
+  return "";
 }
 
 #define REQUIRE_TOOL(tool) \
-  if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed"
+  if (const std::string why = MissingTool(tool, false); !why.empty()) GTEST_SKIP() << why
+#define REQUIRE_HOST(tool) \
+  if (const std::string why = MissingTool(tool, true); !why.empty()) GTEST_SKIP() << why
 
 // Runs a shell command with the built bundle as the only LV2 bundle the tools see.
 RunResult Shell(const ScratchDir& dir, const std::string& command) {
@@ -103,14 +114,14 @@ class Lv2Hosts : public ::testing::TestWithParam<Case> {
 };
 
 TEST_P(Lv2Hosts, Lv2applyRendersWhatOrvoHostRenders) {
-  REQUIRE_TOOL("lv2apply");
+  REQUIRE_HOST("lv2apply");
   std::string command = "lv2apply -i " + ShellQuoted(dir / "in.wav") + " -o " + ShellQuoted(dir / "out.wav");
   for (const Setting& s : Settings()) command += std::string(" -c ") + s.symbol + " " + s.value;
   ExpectSameAsHost(Shell(dir, command + " " + Uri()), dir / "out.wav");
 }
 
 TEST_P(Lv2Hosts, Lv2fileRendersWhatOrvoHostRenders) {
-  REQUIRE_TOOL("lv2file");
+  REQUIRE_HOST("lv2file");
   std::string command =
       "lv2file -b 333 -i " + ShellQuoted(dir / "in.wav") + " -o " + ShellQuoted(dir / "out.wav");
   for (const Setting& s : Settings()) command += std::string(" -p ") + s.symbol + ":" + s.value;
@@ -120,7 +131,7 @@ TEST_P(Lv2Hosts, Lv2fileRendersWhatOrvoHostRenders) {
 // GStreamer names the element after the URI and its properties after the port symbols; it starts switches
 // off whatever their defaults, so every control is given.
 TEST_P(Lv2Hosts, GstreamerRendersWhatOrvoHostRenders) {
-  REQUIRE_TOOL("gst-launch-1.0");
+  REQUIRE_HOST("gst-launch-1.0");
   std::string element = Uri();
   for (char& ch : element)
     if (ch == ':') ch = '-';
@@ -153,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Lv2Hosts,
 
 // The default preset carries the default port values and state document: loading it renders the defaults.
 TEST(Lv2Bundle, TheDefaultPresetRendersTheDefaults) {
-  REQUIRE_TOOL("lv2file");
+  REQUIRE_HOST("lv2file");
   ScratchDir dir;
   AudioData input;
   input.channels = 1;
