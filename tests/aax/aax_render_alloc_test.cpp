@@ -1,28 +1,9 @@
 // The render path allocates nothing once the first block has sized the buffers.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "plugin/tarvik_orvo.h"
 #include "tests/aax/aax_test_support.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free; the compiler cannot see that they belong together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  if (counting.load()) ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -34,12 +15,11 @@ TEST(RenderBlock, AllocatesNothingAfterTheFirstBlock) {
     std::vector<std::vector<float>> out = in;
     fx.captureStdout = false;
     fx.Render(in, out, 512);
-    counting = true;
+    orvo_test::StartCountingAllocations();
     for (int block = 0; block < 20; ++block) fx.Render(in, out, 512);
     fx.params.UpdatePosition("", 1.0, 0);
     for (int block = 0; block < 4; ++block) fx.Render(in, out, 512);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0) << channels;
+    EXPECT_EQ(orvo_test::StopCountingAllocations(), 0) << channels;
   }
 }
 

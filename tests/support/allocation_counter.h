@@ -1,0 +1,11 @@
+// Counts the program's heap allocations through operator new while counting is on, for tests that prove a
+// real-time path allocates nothing. Linking this replaces the global operator new of the test program.
+#pragma once
+
+namespace orvo_test {
+
+void StartCountingAllocations();
+// Stops counting and returns how many allocations happened since the start.
+int StopCountingAllocations();
+
+}  // namespace orvo_test
