@@ -4,8 +4,10 @@
 
 #include <lv2/atom/atom.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "tests/lv2/lv2_test_host.h"
 
@@ -132,6 +134,36 @@ TEST(Lv2State, UnknownNamesArePassedOverAndValuesClamped) {
   EXPECT_EQ(fx.Values()[kSustain], 100.0);
   EXPECT_EQ(fx.Values()[kAttack], 12.5);
   EXPECT_EQ(fx.Values()[kLevel], 70.0);
+}
+
+// Hosts save while the audio thread runs. A save sees the settings of one moment: the run thread moves
+// Level and Sustain together in every run, and every saved document holds them equal.
+TEST(Lv2State, ASaveWhileRunningSeesTheSettingsOfOneMoment) {
+  TestInstance fx(2, 44100);
+  const Channels input = TestSignal(2, 44100, 64);
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    for (int i = 0; !done.load(); ++i) {
+      const float value = i % 2 == 0 ? 20.0f : 80.0f;
+      fx.SetControl(kLevel, value);
+      fx.SetControl(kSustain, value);
+      fx.Render(input, 64);
+    }
+  });
+  int saves = 0, mismatched = 0;
+  for (; saves < 200; ++saves) {
+    StoredState state;
+    ASSERT_EQ(fx.Save(state), LV2_STATE_SUCCESS);
+    const std::string doc = DocumentOf(state, fx);
+    const size_t level = doc.find("\"Level\",\"value\":");
+    const size_t sustain = doc.find("\"Sustain\",\"value\":");
+    ASSERT_NE(level, std::string::npos);
+    ASSERT_NE(sustain, std::string::npos);
+    mismatched += doc.substr(level + 16, 4) != doc.substr(sustain + 18, 4);
+  }
+  done = true;
+  audio.join();
+  EXPECT_EQ(mismatched, 0) << "of " << saves << " saves";
 }
 
 }  // namespace
