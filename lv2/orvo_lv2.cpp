@@ -44,6 +44,8 @@ int32_t HostBlockLength(const LV2_Feature* const* features, LV2_URID_Map* map) {
 OrvoLv2::OrvoLv2(int channelCount, double rate, const LV2_Feature* const* features)
     : channels(channelCount), sampleRate(rate) {
   if (channels != 1 && channels != 2) throw std::invalid_argument("channel count");
+  // The engine runs at a whole number of hertz; a host rate that is no such number is refused.
+  if (!(rate >= 1.0 && rate <= 2147483647.0)) throw std::invalid_argument("sample rate");
   auto* map = static_cast<LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
   if (map != nullptr) {
     documentKey = map->map(map->handle, kStateDocumentUri);

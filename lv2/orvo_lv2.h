@@ -36,7 +36,8 @@ class OrvoLv2 {
   // The longest piece handed to the plug-in at once; longer runs are processed in pieces of this size.
   static constexpr int32_t kMaxBlockFrames = 512;
 
-  // channels is 1 or 2. Throws when the plug-in cannot be created.
+  // channels is 1 or 2. Throws for another channel count, a sample rate that is not a positive number of
+  // hertz, or when the plug-in cannot be created.
   OrvoLv2(int channels, double sampleRate, const LV2_Feature* const* features);
 
   void ConnectPort(uint32_t port, void* data);

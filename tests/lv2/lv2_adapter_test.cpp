@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "tests/lv2/lv2_test_host.h"
 
@@ -143,6 +144,14 @@ TEST(Lv2Lifecycle, BlockSizeComesFromTheHostsOptions) {
     EXPECT_EQ(fx.adapter->BlockFrames(), c.expected) << c.options.maxBlockLength;
     EXPECT_EQ(fx.adapter->Plugin().BlockSize(), c.expected);
   }
+}
+
+TEST(Lv2Lifecycle, InstantiationRefusesRatesAndLayoutsItCannotServe) {
+  for (double rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), 1e12})
+    EXPECT_THROW(orvo_lv2::OrvoLv2(1, rate, nullptr), std::invalid_argument) << rate;
+  EXPECT_THROW(orvo_lv2::OrvoLv2(3, 44100.0, nullptr), std::invalid_argument);
+  orvo_lv2::OrvoLv2 fx(2, 8000.0, nullptr);
+  EXPECT_EQ(fx.Plugin().engine.oversampling, 22);
 }
 
 TEST(Lv2Ports, SymbolsComeFromTheParameterNames) {
