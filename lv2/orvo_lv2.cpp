@@ -128,8 +128,13 @@ void OrvoLv2::Run(uint32_t frames) {
   IPlugLockGuard guard(p);
   ApplyControlPorts();
   if (latency != nullptr) *latency = static_cast<float>(p.Latency());
-  for (int c = 0; c < channels; ++c)
-    if (audioIn[static_cast<size_t>(c)] == nullptr || audioOut[static_cast<size_t>(c)] == nullptr) return;
+  // A host that leaves an audio port unconnected gets silence on the outputs it did connect.
+  for (int c = 0; c < channels; ++c) {
+    if (audioIn[static_cast<size_t>(c)] != nullptr && audioOut[static_cast<size_t>(c)] != nullptr) continue;
+    for (float* out : audioOut)
+      if (out != nullptr) std::fill(out, out + frames, 0.0f);
+    return;
+  }
   processedSinceReset = true;
   // The host's bypass (lv2:enabled at 0) is the master bypass: the input passes unprocessed.
   const bool bypassed = enabled != nullptr && !(*enabled > 0.0f);

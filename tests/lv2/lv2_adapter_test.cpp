@@ -109,6 +109,16 @@ TEST(Lv2Ports, TheHostsBypassPassesTheInputUnchanged) {
   }
 }
 
+// A run with an audio port left unconnected cannot process; the outputs the host did connect are silent.
+TEST(Lv2Ports, AnUnconnectedAudioPortSilencesTheConnectedOutputs) {
+  TestInstance fx(2, 44100);
+  std::vector<float> left(64, 0.5f), out(64, 0.5f);
+  fx.adapter->ConnectPort(orvo_lv2::AudioInPort(0), left.data());
+  fx.adapter->ConnectPort(orvo_lv2::AudioOutPort(2, 0), out.data());
+  fx.adapter->Run(64);
+  EXPECT_EQ(out, std::vector<float>(64, 0.0f));
+}
+
 // Activating again after processing starts from a fresh engine with the current settings, so the output
 // is what a new instance with those settings gives.
 TEST(Lv2Lifecycle, ActivatingAgainRendersLikeANewInstance) {
