@@ -141,17 +141,23 @@ TEST(Lv2State, UnknownNamesArePassedOverAndValuesClamped) {
 TEST(Lv2State, ASaveWhileRunningSeesTheSettingsOfOneMoment) {
   TestInstance fx(2, 44100);
   const Channels input = TestSignal(2, 44100, 64);
+  fx.SetControl(kLevel, 80.0f);
+  fx.SetControl(kSustain, 80.0f);
+  fx.Render(input, 64);
   std::atomic<bool> done{false};
+  std::atomic<int> runs{0};
   std::thread audio([&] {
     for (int i = 0; !done.load(); ++i) {
       const float value = i % 2 == 0 ? 20.0f : 80.0f;
       fx.SetControl(kLevel, value);
       fx.SetControl(kSustain, value);
       fx.Render(input, 64);
+      ++runs;
     }
   });
+  // Saves go on until both threads have done a fair share of their work side by side.
   int saves = 0, mismatched = 0;
-  for (; saves < 200; ++saves) {
+  for (; saves < 200 || runs.load() < 200; ++saves) {
     StoredState state;
     ASSERT_EQ(fx.Save(state), LV2_STATE_SUCCESS);
     const std::string doc = DocumentOf(state, fx);
