@@ -13,10 +13,11 @@
 //   last look (so parameters change between the host's sub-blocks, never inside one), then processes the
 //   frames in pieces of at most the block size through the plug-in's channel plumbing. Nothing is
 //   allocated and no lock but the plug-in's own is taken.
-// - state save / restore (host thread, never during run): the property kStateDocumentUri holds the JSON
-//   state document; a restore is handed to the effect's own RestoreState only when the whole document is
-//   sound, so a damaged value leaves the plug-in as it was. Control ports whose value the host keeps
-//   unchanged do not override what a restore set.
+// - state: the property kStateDocumentUri holds the JSON state document. Save may come from another thread
+//   while run is going on; the effect's SerializeState takes the plug-in's lock, so it writes the settings
+//   of one moment between two runs. Restore never comes during run; it is handed to the effect's own
+//   RestoreState only when the whole document is sound, so a damaged value leaves the plug-in as it was.
+//   Control ports whose value the host keeps unchanged do not override what a restore set.
 #pragma once
 
 #include <lv2/core/lv2.h>
