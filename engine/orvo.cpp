@@ -55,7 +55,10 @@ void Orvo::ProcessOversampled(double** channels, int count) {
        {&Orvo::Run<true, false, false>, &Orvo::Run<true, true, false>}},
       {{&Orvo::Run<false, false, true>, &Orvo::Run<false, true, true>},
        {&Orvo::Run<true, false, true>, &Orvo::Run<true, true, true>}}};
-  (this->*kKernels[exactArithmetic][saturate][hiss])(channels[0], channels[1], count);
+  // The default kernel leaves out the sections' previous-input term: its weight is 0 in both sections
+  // of this voicing. A section given such a weight runs on the reference kernel.
+  const bool exact = exactArithmetic || emphasis.b1 != 0.0 || tone.b1 != 0.0;
+  (this->*kKernels[exact][saturate][hiss])(channels[0], channels[1], count);
 }
 
 namespace {
@@ -95,7 +98,8 @@ void ClipPass(double* samples, int count) {
 // and the smoothing coefficient) are branches: they change rarely, so the processor predicts them and
 // runs ahead instead of waiting for the detector, which is what bounded the loop. With Exact, S is the C
 // library's tanh and the gain law divides as written; otherwise S is the vector tanh and the gain law's
-// constant divisors are folded into one factor per block (a difference of an ulp or two).
+// constant divisors are folded into one factor per block (a difference of an ulp or two), and the
+// sections' previous-input term, whose weight is 0, is left out.
 template <bool Saturate, bool Hiss, bool Exact>
 void Orvo::Run(double* left, double* right, int count) {
   const double k = kEmphasisDepth;
@@ -129,33 +133,49 @@ void Orvo::Run(double* left, double* right, int count) {
     ClipPass<Exact>(left, count);
     ClipPass<Exact>(right, count);
   }
-  for (int i = 0; i < count; ++i) {
-    const Pair x = Load(left, right, i);
-    const Pair l = (emphasisB0 * x + emphasisB1 * emphasisIn) + emphasisA1 * emphasisOut;
-    emphasisIn = x;
-    emphasisOut = l;
-    Pair d = (x - k * l) * gain;
-    if (Saturate) d = Clip<Exact>(d);
-    if (Hiss) d = d + HissNoise(hissGenerator.Next()) * kHissDepth;
-    if (useTone) {
-      const Pair y = (toneB0 * d + toneB1 * toneIn) + toneA1 * toneOut;
-      toneIn = d;
-      toneOut = y;
-      d = y;
+  // The hiss is drawn ahead for a stretch of samples, out of the loop's way; its draws are sequential but
+  // the scaling of a stretch runs side by side.
+  constexpr int kStretch = 256;
+  double noise[kStretch];
+  int draws[kStretch];
+  for (int start = 0; start < count; start += kStretch) {
+    const int length = std::min(kStretch, count - start);
+    if (Hiss) {
+      for (int j = 0; j < length; ++j) draws[j] = hissGenerator.Next();
+      for (int j = 0; j < length; ++j) noise[j] = HissNoise(draws[j]) * kHissDepth;
     }
-    double s = d[1] + d[0];
-    if (!mono) s = s * 0.5;
-    if (kSaturationScale * std::fabs(s) > kThreshold) {
-      // The lower target is 0, above the envelope only if someone set the envelope below 0.
-      env = 0.0 > env ? fallFromBelow + env * attack : fallStep + env * release;
-    } else if (upperTarget > env) {
-      env = riseStep + env * attack;
-    } else {
-      env = holdStep + env * release;
+    double* const l0 = left + start;
+    double* const r0 = right + start;
+    for (int i = 0; i < length; ++i) {
+      const Pair x = Load(l0, r0, i);
+      const Pair l = Exact ? (emphasisB0 * x + emphasisB1 * emphasisIn) + emphasisA1 * emphasisOut
+                           : emphasisB0 * x + emphasisA1 * emphasisOut;
+      emphasisIn = x;
+      emphasisOut = l;
+      Pair d = (x - k * l) * gain;
+      if (Saturate) d = Clip<Exact>(d);
+      if (Hiss) d = d + noise[i];
+      if (useTone) {
+        const Pair y =
+            Exact ? (toneB0 * d + toneB1 * toneIn) + toneA1 * toneOut : toneB0 * d + toneA1 * toneOut;
+        toneIn = d;
+        toneOut = y;
+        d = y;
+      }
+      double s = d[1] + d[0];
+      if (!mono) s = s * 0.5;
+      if (kSaturationScale * std::fabs(s) > kThreshold) {
+        // The lower target is 0, above the envelope only if someone set the envelope below 0.
+        env = 0.0 > env ? fallFromBelow + env * attack : fallStep + env * release;
+      } else if (upperTarget > env) {
+        env = riseStep + env * attack;
+      } else {
+        env = holdStep + env * release;
+      }
+      const double positive = std::max(0.0, env);
+      gain = Exact ? positive / gainDenominator / kGainDivisor * kGainScale : positive * gainFactor;
+      Store(d * outputLevel, l0, r0, i);
     }
-    const double positive = std::max(0.0, env);
-    gain = Exact ? positive / gainDenominator / kGainDivisor * kGainScale : positive * gainFactor;
-    Store(d * outputLevel, left, right, i);
   }
   if (Saturate) {
     ClipPass<Exact>(left, count);
