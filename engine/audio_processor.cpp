@@ -100,10 +100,8 @@ void AudioProcessor::ProcessChunk(double** channels, int frames) {
     for (int c = 0; c < 2; ++c) {
       const double* in = channels[c];
       double* out = wet[c];
-      for (int i = 0; i < frames; ++i) {
-        out[i * factor] = stuffGain * in[i];
-        for (int j = 1; j < factor; ++j) out[i * factor + j] = 0.0;
-      }
+      std::fill(out, out + n, 0.0);
+      for (int i = 0; i < frames; ++i) out[i * factor] = stuffGain * in[i];
     }
     upFilter->FilterBlock(n, wet);
   }

@@ -6,25 +6,24 @@
 // multiply-add), for both channels at once inside the feedback loop and for four samples at a time in the
 // saturation passes outside it, on processors that have AVX2.
 //
-// The vector tanh, for u = x / 9 (taken as x times 1/9) and a = |u|:
-//   tanh(a) = E / (E + 2) with E = expm1(2a), and the sign of u put back at the end.
-//   expm1(y): y = k ln2 + r with k = round(y / ln2), so |r| <= ln2 / 2 (slightly more when the rounding of
-//   y / ln2 lands on the other integer, which costs nothing below). ln2 is split in two, the high part
-//   with 32 significant bits, so k ln2_hi is exact (k <= 58) and y - k ln2_hi is exact by Sterbenz's
-//   lemma; r then carries the rounding of k ln2_lo only (about 2^-60 relative). expm1(r) is its Taylor
-//   polynomial to r^13 (the first term left out is below 1.3e-17 r, a tenth of an ulp), evaluated as
-//   r + r^2 q(r) with q by Estrin's scheme: the leading r is exact and r^2 q is at most a fifth of the
-//   sum, so rounding in q is scaled down by five. Then E = 2^k p + (2^k - 1), where 2^k p and 2^k - 1 are
-//   exact and only the sum rounds.
-//   Error: p within about 0.8 ulp; E within about 1.6 ulp in the worst case (k = 1, r < 0, where the sum
-//   partly cancels), well under 1 ulp elsewhere; the quotient scales E's error by 2 / (E + 2) <= 1 and adds
-//   two roundings. Below 1/8 the quotient can lose up to 2.5 ulp (E + 2 just above 2 while the result
-//   lies just below a power of two), so small arguments take tanh's own odd series to a^15 instead:
-//   a + a z P(z) with z = a^2, whose correction is at most 0.6 % of a and whose first term left out is
-//   below 2.1e-18 a. Measured against an 80-bit reference over 10^7 arguments spread from 1e-12 to 40 (the
-//   unit test does this), the worst error is 2 ulp of the result, and 99.9 % of results are within 1 ulp;
-//   glibc's own tanh is within 1 ulp. For a >= 20, tanh(a) rounds to 1, and a is clamped there so that
-//   2^k stays finite; a NaN stays NaN.
+// The vector tanh, for u = x / 9 (taken as x times 1/9) and a = |u|; the sign of u is put back at the end.
+// - a < 1/8: tanh's odd series to a^15, a + a z P(z) with z = a^2. The correction a z P(z) is at most
+//   0.6 % of a, so its rounding hardly shows, and the first term left out is below 2.1e-18 a: the result
+//   is within about half an ulp. Signals in the feedback loop and at the pedal's input and output stay
+//   mostly in this range.
+// - otherwise: tanh(a) = E / (E + 2) with E = expm1(2a). With y = 2a = k ln2 + r, k = round(y / ln2),
+//   |r| <= ln2 / 2 (a little more when y / ln2 rounds across a half): ln2 is split in two, the high part
+//   with 32 significant bits, so k ln2_hi is exact (k <= 58) and y - k ln2_hi is exact (Sterbenz); r
+//   carries only the rounding of k ln2_lo. expm1(r) = r + r^2 q(r), q the Taylor polynomial of degree 11
+//   (the first term left out is below 1.3e-17 r) by Estrin's scheme; E = (2^k - 1) + 2^k r + 2^k r^2 q,
+//   where the first sum is formed with its rounding error (Fast2Sum: 2^k - 1 >= 2^k |r| for k > 0), which
+//   goes back in with the last term, so E rounds about once. The quotient scales E's error by
+//   2 / (E + 2) < 1 and adds the roundings of E + 2 and of the division, each up to an ulp of the result
+//   when the result lies just below a power of two: at worst about 2.5 ulp, mostly within 1. (Below 1/8
+//   that worst case is common, which is why the series takes over there.)
+// - a >= 20: tanh(a) rounds to 1; a is clamped there, so 2^k stays finite. A NaN stays NaN.
+// Measured against an 80-bit reference over 10^7 arguments from 1e-12 to 40: worst 2.32 ulp, 0.38 % of
+// results above 1 ulp (glibc's tanh, measured the same way: worst 2.1 ulp). The unit test repeats this.
 #pragma once
 
 #include <bit>
