@@ -97,9 +97,10 @@ void ClipPass(double* samples, int count) {
 // operations of one channel alone, in the same order. The two selections that close the loop (the target
 // and the smoothing coefficient) are branches: they change rarely, so the processor predicts them and
 // runs ahead instead of waiting for the detector, which is what bounded the loop. With Exact, S is the C
-// library's tanh and the gain law divides as written; otherwise S is the vector tanh and the gain law's
-// constant divisors are folded into one factor per block (a difference of an ulp or two), and the
-// sections' previous-input term, whose weight is 0, is left out.
+// library's tanh and the gain law divides as written. Otherwise S is the vector tanh, the gain law's
+// constant divisors are folded into one factor per block, constant factors are regrouped so that the
+// path from the envelope to the detector is as short as it can be, and the sections' previous-input term,
+// whose weight is 0, is left out: each changes a result by an ulp or so.
 template <bool Saturate, bool Hiss, bool Exact>
 void Orvo::Run(double* left, double* right, int count) {
   const double k = kEmphasisDepth;
@@ -118,10 +119,19 @@ void Orvo::Run(double* left, double* right, int count) {
   const double fallFromBelow = (1.0 - attack) * 0.0;
   double env = envelope;
   double gain = loopGain;
+  // Without Exact the loop gain is carried as drive x the block's constant factor, so the factor meets
+  // the signal before the envelope does and the envelope is one multiplication away from the signal. The
+  // saturation's 1/9 joins the factor, and its 9 joins the tone section's weight.
+  const double driveScale = Saturate ? gainFactor / kSaturationScale : gainFactor;
+  if (!Exact && !(gainFactor > 0.0 && gainFactor < INFINITY))
+    return Run<Saturate, Hiss, true>(left, right, count);
+  double drive = gain / gainFactor;
+  const double detectorScale = mono ? kSaturationScale : kSaturationScale * 0.5;
 
   const Pair emphasisB0 = Pair{} + emphasis.b0, emphasisB1 = Pair{} + emphasis.b1;
   const Pair emphasisA1 = Pair{} + emphasis.a1;
   const Pair toneB0 = Pair{} + tone.b0, toneB1 = Pair{} + tone.b1, toneA1 = Pair{} + tone.a1;
+  const Pair toneB0Scaled = Pair{} + tone.b0 * kSaturationScale;
   Pair emphasisIn = Load(emphasis.lastIn, emphasis.lastIn + 1, 0);
   Pair emphasisOut = Load(emphasis.lastOut, emphasis.lastOut + 1, 0);
   Pair toneIn = Load(tone.lastIn, tone.lastIn + 1, 0);
@@ -152,19 +162,43 @@ void Orvo::Run(double* left, double* right, int count) {
                            : emphasisB0 * x + emphasisA1 * emphasisOut;
       emphasisIn = x;
       emphasisOut = l;
-      Pair d = (x - k * l) * gain;
-      if (Saturate) d = Clip<Exact>(d);
-      if (Hiss) d = d + noise[i];
-      if (useTone) {
-        const Pair y =
-            Exact ? (toneB0 * d + toneB1 * toneIn) + toneA1 * toneOut : toneB0 * d + toneA1 * toneOut;
-        toneIn = d;
-        toneOut = y;
-        d = y;
+      Pair d;
+      if constexpr (Exact) {
+        d = (x - k * l) * gain;
+        if (Saturate) d = Clip<Exact>(d);
+        if (Hiss) d = d + noise[i];
+        if (useTone) {
+          const Pair y = (toneB0 * d + toneB1 * toneIn) + toneA1 * toneOut;
+          toneIn = d;
+          toneOut = y;
+          d = y;
+        }
+      } else if constexpr (Saturate) {
+        const Pair t = soft_clip::Tanh<2>((x - k * l) * driveScale * drive);
+        d = soft_clip::kScale * t;
+        if (Hiss) d = d + noise[i];
+        if (useTone) {
+          // b0 (9 t + n) + a1 y as (9 b0) t + (b0 n + a1 y): the second part is ready before t is.
+          const Pair y = toneB0Scaled * t + ((Hiss ? toneB0 * noise[i] : Pair{}) + toneA1 * toneOut);
+          toneIn = d;
+          toneOut = y;
+          d = y;
+        }
+      } else {
+        d = (x - k * l) * driveScale * drive;
+        if (Hiss) d = d + noise[i];
+        if (useTone) {
+          const Pair y = toneB0 * d + toneA1 * toneOut;
+          toneIn = d;
+          toneOut = y;
+          d = y;
+        }
       }
-      double s = d[1] + d[0];
-      if (!mono) s = s * 0.5;
-      if (kSaturationScale * std::fabs(s) > kThreshold) {
+      const double sum = d[1] + d[0];
+      // 9 |0.5 sum| and 4.5 |sum| are the same number: halving is exact.
+      const bool above = Exact ? kSaturationScale * std::fabs(mono ? sum : sum * 0.5) > kThreshold
+                               : std::fabs(sum) * detectorScale > kThreshold;
+      if (above) {
         // The lower target is 0, above the envelope only if someone set the envelope below 0.
         env = 0.0 > env ? fallFromBelow + env * attack : fallStep + env * release;
       } else if (upperTarget > env) {
@@ -172,8 +206,11 @@ void Orvo::Run(double* left, double* right, int count) {
       } else {
         env = holdStep + env * release;
       }
-      const double positive = std::max(0.0, env);
-      gain = Exact ? positive / gainDenominator / kGainDivisor * kGainScale : positive * gainFactor;
+      if (Exact) {
+        gain = std::max(0.0, env) / gainDenominator / kGainDivisor * kGainScale;
+      } else {
+        drive = std::max(0.0, env);
+      }
       Store(d * outputLevel, l0, r0, i);
     }
   }
@@ -190,5 +227,5 @@ void Orvo::Run(double* left, double* right, int count) {
   tone.lastOut[0] = toneOut[0];
   tone.lastOut[1] = toneOut[1];
   envelope = env;
-  loopGain = gain;
+  loopGain = Exact ? gain : drive * gainFactor;
 }
