@@ -48,17 +48,29 @@ void Orvo::ProcessOversampled(double** channels, int count) {
   // the whole voicing out of the path, so the pedal then sounds like the dry signal at unity gain. The
   // filters, the envelope and the loop gain keep their state for when the effect is switched back in.
   if (bypass) return;
-  using Kernel = void (Orvo::*)(double*, double*, int);
-  // Indexed by [exact][saturate][hiss].
-  static constexpr Kernel kKernels[2][2][2] = {
-      {{&Orvo::Run<false, false, false>, &Orvo::Run<false, true, false>},
-       {&Orvo::Run<true, false, false>, &Orvo::Run<true, true, false>}},
-      {{&Orvo::Run<false, false, true>, &Orvo::Run<false, true, true>},
-       {&Orvo::Run<true, false, true>, &Orvo::Run<true, true, true>}}};
   // The default kernel leaves out the sections' previous-input term: its weight is 0 in both sections
   // of this voicing. A section given such a weight runs on the reference kernel.
   const bool exact = exactArithmetic || emphasis.b1 != 0.0 || tone.b1 != 0.0;
-  (this->*kKernels[exact][saturate][hiss])(channels[0], channels[1], count);
+  if (exact) {
+    RunVoicing<true>(channels[0], channels[1], count);
+  } else {
+    RunVoicing<false>(channels[0], channels[1], count);
+  }
+}
+
+template <bool Exact>
+void Orvo::RunVoicing(double* left, double* right, int count) {
+  if (saturate) {
+    if (hiss) {
+      Run<true, true, Exact>(left, right, count);
+    } else {
+      Run<true, false, Exact>(left, right, count);
+    }
+  } else if (hiss) {
+    Run<false, true, Exact>(left, right, count);
+  } else {
+    Run<false, false, Exact>(left, right, count);
+  }
 }
 
 namespace {

@@ -50,6 +50,8 @@ class Orvo final : public AudioProcessor {
   FirstOrderSection tone;
 
  private:
+  template <bool Exact>
+  void RunVoicing(double* left, double* right, int count);
   template <bool Saturate, bool Hiss, bool Exact>
   void Run(double* left, double* right, int count);
 
