@@ -96,7 +96,9 @@ bool Subnormal(double x) { return std::fpclassify(x) == FP_SUBNORMAL; }
 // run) and without hiss: no output sample and no state of the voicing is left subnormal. The caller's
 // floating-point modes are the same after every block as before it.
 TEST(Robustness, LongSilenceLeavesNothingSubnormal) {
-  const unsigned modes = _mm_getcsr();
+  // The control bits only: the low six bits are sticky exception flags that any arithmetic may raise.
+  constexpr unsigned kFlags = 0x3F;
+  const unsigned modes = _mm_getcsr() & ~kFlags;
   for (int rate : {96000, 44100}) {
     Orvo orvo;
     Prepare(orvo, rate, {false, false, false, false});
@@ -104,7 +106,7 @@ TEST(Robustness, LongSilenceLeavesNothingSubnormal) {
     left.resize(static_cast<size_t>(rate) * 5, 0.0);
     const std::vector<double> right = left;
     const std::vector<double> out = Render(orvo, left, right);
-    EXPECT_EQ(_mm_getcsr(), modes);
+    EXPECT_EQ(_mm_getcsr() & ~kFlags, modes);
     size_t subnormal = 0;
     for (double y : out) subnormal += Subnormal(y);
     EXPECT_EQ(subnormal, 0u) << rate;
