@@ -1,5 +1,6 @@
-// One engine instance processing stereo 512-frame blocks with the plug-in's usual settings (saturation
-// and hiss on), at the common base rates. The counter "realtime" is seconds of audio per CPU second.
+// One engine instance processing 512-frame blocks at the common base rates, stereo and mono (the second
+// channel silent and the detector in its mono mode), with saturation and hiss on and off. The counter
+// "realtime" is seconds of audio per CPU second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@ constexpr int kBlock = 512;
 
 void EngineBlocks(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));
+  const bool stereo = state.range(1) == 2;
   Orvo orvo;
   orvo.SetSampleRate(rate);
   orvo.SetBlockSize(kBlock);
@@ -22,6 +24,9 @@ void EngineBlocks(benchmark::State& state) {
   orvo.sustain = 0.5;
   orvo.attackMs = 400;
   orvo.attackCoeff = Orvo::AttackCoeffFor(orvo.attackMs, orvo.oversampledRate);
+  orvo.saturate = state.range(2) != 0;
+  orvo.hiss = state.range(3) != 0;
+  orvo.monoInput = !stereo;
   orvo.SetMix(1.0);
 
   // A plucked-string-like test signal: a decaying tone restarted every second.
@@ -35,7 +40,8 @@ void EngineBlocks(benchmark::State& state) {
   size_t position = 0;
   for (auto _ : state) {
     for (int i = 0; i < kBlock; ++i) {
-      left[i] = right[i] = source[position];
+      left[i] = source[position];
+      right[i] = stereo ? source[position] : 0.0;
       position = position + 1 == source.size() ? 0 : position + 1;
     }
     orvo.ProcessFrames(channels, kBlock);
@@ -48,6 +54,12 @@ void EngineBlocks(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
-BENCHMARK(EngineBlocks)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineBlocks)
+    ->ArgNames({"rate", "ch", "sat", "hiss"})
+    ->ArgsProduct({{44100, 48000, 96000}, {2, 1}, {1}, {1}})
+    ->Args({44100, 2, 0, 0})
+    ->Args({44100, 2, 0, 1})
+    ->Args({44100, 2, 1, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

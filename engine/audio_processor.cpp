@@ -1,7 +1,10 @@
 #include "engine/audio_processor.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+
+#include "engine/denormal_guard.h"
 
 namespace {
 
@@ -63,6 +66,7 @@ void AudioProcessor::Reconfigure() {
 }
 
 void AudioProcessor::ProcessFrames(double** channels, int frames) {
+  const DenormalGuard guard;
   // A block longer than the arrays were sized for (at the last Reconfigure) is run in pieces that fit;
   // every stage works sample by sample, so the result is the same as one pass would give.
   const int chunk = static_cast<int>(wetBuffers[0].size() / static_cast<size_t>(oversampling));
@@ -77,9 +81,15 @@ void AudioProcessor::ProcessChunk(double** channels, int frames) {
   const int n = frames * factor;
   double* wet[4] = {wetBuffers[0].data(), wetBuffers[1].data(), dryBuffers[0].data(), dryBuffers[1].data()};
 
+  // A sample that is not finite (NaN or infinite, from the host or from the gain) becomes silence here:
+  // past this point it would settle in every recursive state and never leave, and a NaN would even hold
+  // the loop gain at its maximum. The comparison is false for NaN, so one test catches all three.
   for (int c = 1; c >= 0; --c) {
     double* io = channels[c];
-    for (int i = 0; i < frames; ++i) io[i] *= inputGain;
+    for (int i = 0; i < frames; ++i) {
+      const double v = io[i] * inputGain;
+      io[i] = std::fabs(v) <= DBL_MAX ? v : 0.0;
+    }
   }
 
   if (factor == 1) {
@@ -90,10 +100,8 @@ void AudioProcessor::ProcessChunk(double** channels, int frames) {
     for (int c = 0; c < 2; ++c) {
       const double* in = channels[c];
       double* out = wet[c];
-      for (int i = 0; i < frames; ++i) {
-        out[i * factor] = stuffGain * in[i];
-        for (int j = 1; j < factor; ++j) out[i * factor + j] = 0.0;
-      }
+      std::fill(out, out + n, 0.0);
+      for (int i = 0; i < frames; ++i) out[i * factor] = stuffGain * in[i];
     }
     upFilter->FilterBlock(n, wet);
   }

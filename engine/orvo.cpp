@@ -1,5 +1,7 @@
 #include "engine/orvo.h"
 
+#include "engine/soft_clip.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,9 +19,6 @@ constexpr double kSustainScale = 1000.0;
 constexpr double kSustainBase = 27.0;
 constexpr double kGainDivisor = 52.0;
 constexpr double kGainScale = 150000.0;
-
-// The analog-style soft clip: odd, close to x for small x, approaching +-9.
-inline double SoftClip(double x) { return kSaturationScale * std::tanh(x / kSaturationScale); }
 
 // Share of the 10 kHz low-pass taken from the input (-0.8 dB); it keeps about 8.8 % of the lows.
 const double kEmphasisDepth = std::exp(-0.09210340371976);
@@ -49,74 +48,196 @@ void Orvo::ProcessOversampled(double** channels, int count) {
   // the whole voicing out of the path, so the pedal then sounds like the dry signal at unity gain. The
   // filters, the envelope and the loop gain keep their state for when the effect is switched back in.
   if (bypass) return;
-  if (saturate) {
-    if (hiss) {
-      Run<true, true>(channels[0], channels[1], count);
-    } else {
-      Run<true, false>(channels[0], channels[1], count);
-    }
-  } else if (hiss) {
-    Run<false, true>(channels[0], channels[1], count);
+  // The default kernel leaves out the sections' previous-input term: its weight is 0 in both sections
+  // of this voicing. A section given such a weight runs on the reference kernel.
+  const bool exact = exactArithmetic || emphasis.b1 != 0.0 || tone.b1 != 0.0;
+  if (exact) {
+    RunVoicing<true>(channels[0], channels[1], count);
   } else {
-    Run<false, false>(channels[0], channels[1], count);
+    RunVoicing<false>(channels[0], channels[1], count);
   }
 }
 
-template <bool Saturate, bool Hiss>
+template <bool Exact>
+void Orvo::RunVoicing(double* left, double* right, int count) {
+  if (saturate) {
+    if (hiss) {
+      Run<true, true, Exact>(left, right, count);
+    } else {
+      Run<true, false, Exact>(left, right, count);
+    }
+  } else if (hiss) {
+    Run<false, true, Exact>(left, right, count);
+  } else {
+    Run<false, false, Exact>(left, right, count);
+  }
+}
+
+namespace {
+
+using Pair = soft_clip::Vector<2>::Double;
+
+Pair Load(const double* left, const double* right, int i) { return Pair{left[i], right[i]}; }
+
+void Store(Pair v, double* left, double* right, int i) {
+  left[i] = v[0];
+  right[i] = v[1];
+}
+
+// The soft clip of both channels: the vector tanh, or the C library's one lane at a time.
+template <bool Exact>
+[[gnu::always_inline]] inline Pair Clip(Pair x) {
+  if constexpr (Exact) {
+    return Pair{SoftClipReference(x[0]), SoftClipReference(x[1])};
+  } else {
+    return soft_clip::Clip<2>(x);
+  }
+}
+
+template <bool Exact>
+void ClipPass(double* samples, int count) {
+  if constexpr (Exact) {
+    for (int i = 0; i < count; ++i) samples[i] = SoftClipReference(samples[i]);
+  } else {
+    SoftClipBlock(samples, count);
+  }
+}
+
+}  // namespace
+
+// Both channels travel side by side in one register through every step; each lane does exactly the
+// operations of one channel alone, in the same order. The two selections that close the loop (the target
+// and the smoothing coefficient) are branches: they change rarely, so the processor predicts them and
+// runs ahead instead of waiting for the detector, which is what bounded the loop. With Exact, S is the C
+// library's tanh and the gain law divides as written. Otherwise S is the vector tanh, the gain law's
+// constant divisors are folded into one factor per block, constant factors are regrouped so that the
+// path from the envelope to the detector is as short as it can be, and the sections' previous-input term,
+// whose weight is 0, is left out: each changes a result by an ulp or so.
+template <bool Saturate, bool Hiss, bool Exact>
 void Orvo::Run(double* left, double* right, int count) {
-  // Everything below is fixed for the block; the per-sample arithmetic stays exactly as written.
   const double k = kEmphasisDepth;
   const double outputLevel = level * kOutputScale;
   const double gainDenominator = sustain * kSustainScale + kSustainBase;
-  const double upperTarget = Saturate ? SoftClip(kSaturationScale) : kSaturationScale;
-  // SoftClip(0) is 0, so the lower target is 0 with or without saturation.
-  const double lowerTarget = 0.0;
+  const double gainFactor = kGainScale / (gainDenominator * kGainDivisor);
+  const double upperTarget = Saturate ? SoftClipReference(kSaturationScale) : kSaturationScale;
   const bool mono = monoInput;
   const bool useTone = !bright;
   const double attack = attackCoeff;
   const double release = releaseCoeff;
+  // (1 - w) t for each combination of target and coefficient.
+  const double riseStep = (1.0 - attack) * upperTarget;
+  const double holdStep = (1.0 - release) * upperTarget;
+  const double fallStep = (1.0 - release) * 0.0;
+  const double fallFromBelow = (1.0 - attack) * 0.0;
   double env = envelope;
   double gain = loopGain;
+  // Without Exact the loop gain is carried as drive x the block's constant factor, so the factor meets
+  // the signal before the envelope does and the envelope is one multiplication away from the signal. The
+  // saturation's 1/9 joins the factor, and its 9 joins the tone section's weight.
+  const double driveScale = Saturate ? gainFactor / kSaturationScale : gainFactor;
+  if (!Exact && !(gainFactor > 0.0 && gainFactor < INFINITY))
+    return Run<Saturate, Hiss, true>(left, right, count);
+  double drive = gain / gainFactor;
+  const double detectorScale = mono ? kSaturationScale : kSaturationScale * 0.5;
+
+  const Pair emphasisB0 = Pair{} + emphasis.b0, emphasisB1 = Pair{} + emphasis.b1;
+  const Pair emphasisA1 = Pair{} + emphasis.a1;
+  const Pair toneB0 = Pair{} + tone.b0, toneB1 = Pair{} + tone.b1, toneA1 = Pair{} + tone.a1;
+  const Pair toneB0Scaled = Pair{} + tone.b0 * kSaturationScale;
+  Pair emphasisIn = Load(emphasis.lastIn, emphasis.lastIn + 1, 0);
+  Pair emphasisOut = Load(emphasis.lastOut, emphasis.lastOut + 1, 0);
+  Pair toneIn = Load(tone.lastIn, tone.lastIn + 1, 0);
+  Pair toneOut = Load(tone.lastOut, tone.lastOut + 1, 0);
 
   // The input and output saturation depend on nothing but their own sample, so they run as separate
-  // passes; the loop in between then carries only the feedback path, whose latency sets the pace.
+  // passes; the loop in between carries only the feedback path.
   if (Saturate) {
-    for (int i = 0; i < count; ++i) left[i] = SoftClip(left[i]);
-    for (int i = 0; i < count; ++i) right[i] = SoftClip(right[i]);
+    ClipPass<Exact>(left, count);
+    ClipPass<Exact>(right, count);
   }
-  for (int i = 0; i < count; ++i) {
-    const double x0 = left[i];
-    const double x1 = right[i];
-    const double l0 = emphasis.Step(0, x0);
-    const double l1 = emphasis.Step(1, x1);
-    double d0 = (x0 - k * l0) * gain;
-    double d1 = (x1 - k * l1) * gain;
-    if (Saturate) {
-      d0 = SoftClip(d0);
-      d1 = SoftClip(d1);
-    }
+  // The hiss is drawn ahead for a stretch of samples, out of the loop's way; its draws are sequential but
+  // the scaling of a stretch runs side by side.
+  constexpr int kStretch = 256;
+  double noise[kStretch];
+  int draws[kStretch];
+  for (int start = 0; start < count; start += kStretch) {
+    const int length = std::min(kStretch, count - start);
     if (Hiss) {
-      const double noise = HissNoise(hissGenerator.Next());
-      d0 = d0 + noise * kHissDepth;
-      d1 = d1 + noise * kHissDepth;
+      for (int j = 0; j < length; ++j) draws[j] = hissGenerator.Next();
+      for (int j = 0; j < length; ++j) noise[j] = HissNoise(draws[j]) * kHissDepth;
     }
-    if (useTone) {
-      d0 = tone.Step(0, d0);
-      d1 = tone.Step(1, d1);
+    double* const l0 = left + start;
+    double* const r0 = right + start;
+    for (int i = 0; i < length; ++i) {
+      const Pair x = Load(l0, r0, i);
+      const Pair l = Exact ? (emphasisB0 * x + emphasisB1 * emphasisIn) + emphasisA1 * emphasisOut
+                           : emphasisB0 * x + emphasisA1 * emphasisOut;
+      emphasisIn = x;
+      emphasisOut = l;
+      Pair d;
+      if constexpr (Exact) {
+        d = (x - k * l) * gain;
+        if (Saturate) d = Clip<Exact>(d);
+        if (Hiss) d = d + noise[i];
+        if (useTone) {
+          const Pair y = (toneB0 * d + toneB1 * toneIn) + toneA1 * toneOut;
+          toneIn = d;
+          toneOut = y;
+          d = y;
+        }
+      } else if constexpr (Saturate) {
+        const Pair t = soft_clip::Tanh<2>((x - k * l) * driveScale * drive);
+        d = soft_clip::kScale * t;
+        if (Hiss) d = d + noise[i];
+        if (useTone) {
+          // b0 (9 t + n) + a1 y as (9 b0) t + (b0 n + a1 y): the second part is ready before t is.
+          const Pair y = toneB0Scaled * t + ((Hiss ? toneB0 * noise[i] : Pair{}) + toneA1 * toneOut);
+          toneIn = d;
+          toneOut = y;
+          d = y;
+        }
+      } else {
+        d = (x - k * l) * driveScale * drive;
+        if (Hiss) d = d + noise[i];
+        if (useTone) {
+          const Pair y = toneB0 * d + toneA1 * toneOut;
+          toneIn = d;
+          toneOut = y;
+          d = y;
+        }
+      }
+      const double sum = d[1] + d[0];
+      // 9 |0.5 sum| and 4.5 |sum| are the same number: halving is exact.
+      const bool above = Exact ? kSaturationScale * std::fabs(mono ? sum : sum * 0.5) > kThreshold
+                               : std::fabs(sum) * detectorScale > kThreshold;
+      if (above) {
+        // The lower target is 0, above the envelope only if someone set the envelope below 0.
+        env = 0.0 > env ? fallFromBelow + env * attack : fallStep + env * release;
+      } else if (upperTarget > env) {
+        env = riseStep + env * attack;
+      } else {
+        env = holdStep + env * release;
+      }
+      if (Exact) {
+        gain = std::max(0.0, env) / gainDenominator / kGainDivisor * kGainScale;
+      } else {
+        drive = std::max(0.0, env);
+      }
+      Store(d * outputLevel, l0, r0, i);
     }
-    double s = d1 + d0;
-    if (!mono) s = s * 0.5;
-    const double t = kSaturationScale * std::fabs(s) > kThreshold ? lowerTarget : upperTarget;
-    const double w = t > env ? attack : release;
-    env = (1.0 - w) * t + env * w;
-    gain = std::max(0.0, env) / gainDenominator / kGainDivisor * kGainScale;
-    left[i] = d0 * outputLevel;
-    right[i] = d1 * outputLevel;
   }
   if (Saturate) {
-    for (int i = 0; i < count; ++i) left[i] = SoftClip(left[i]);
-    for (int i = 0; i < count; ++i) right[i] = SoftClip(right[i]);
+    ClipPass<Exact>(left, count);
+    ClipPass<Exact>(right, count);
   }
+  emphasis.lastIn[0] = emphasisIn[0];
+  emphasis.lastIn[1] = emphasisIn[1];
+  emphasis.lastOut[0] = emphasisOut[0];
+  emphasis.lastOut[1] = emphasisOut[1];
+  tone.lastIn[0] = toneIn[0];
+  tone.lastIn[1] = toneIn[1];
+  tone.lastOut[0] = toneOut[0];
+  tone.lastOut[1] = toneOut[1];
   envelope = env;
-  loopGain = gain;
+  loopGain = Exact ? gain : drive * gainFactor;
 }

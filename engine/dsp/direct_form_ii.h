@@ -1,6 +1,8 @@
 // Per-channel state of a biquad chain in direct form II, with the recurrence that runs it.
 #pragma once
 
+#include <emmintrin.h>
+
 #include "engine/dsp/biquad_chain.h"
 
 namespace Dsp {
@@ -52,39 +54,71 @@ struct DirectFormII {
   // The chain's length is fixed per call, so the stages and their histories can live in registers.
   template <int Stages, int Lanes, typename Sample>
   static void Run(DirectFormII* states, const BiquadChain& chain, int count, Sample* const* samples) {
-    BiquadCoefficients c[Stages];
-    for (int k = 0; k < Stages; ++k) c[k] = chain.Stage(k);
-    double s1[Lanes][Stages], s2[Lanes][Stages], sign[Lanes];
-    Sample* io[Lanes];
-    for (int l = 0; l < Lanes; ++l) {
-      io[l] = samples[l];
-      sign[l] = states[l].offset;
-      for (int k = 0; k < Stages; ++k) {
-        s1[l][k] = states[l].w1[k];
-        s2[l][k] = states[l].w2[k];
-      }
-    }
-    for (int i = 0; i < count; ++i) {
-#pragma GCC unroll 2
-      for (int l = 0; l < Lanes; ++l) {
-        sign[l] = -sign[l];
-        double x = static_cast<double>(io[l][i]);
-#pragma GCC unroll 4
+    if constexpr (Lanes == 2) {
+      RunPair<Stages>(states, chain, count, samples);
+    } else {
+      BiquadCoefficients c[Stages];
+      for (int k = 0; k < Stages; ++k) c[k] = chain.Stage(k);
+      DirectFormII& state = states[0];
+      Sample* io = samples[0];
+      for (int i = 0; i < count; ++i) {
+        state.offset = -state.offset;
+        double x = static_cast<double>(io[i]);
         for (int k = 0; k < Stages; ++k) {
-          const double w = ((x - c[k].a1 * s1[l][k]) - c[k].a2 * s2[l][k]) + (k == 0 ? sign[l] : 0.0);
-          x = (c[k].b1 * s1[l][k] + c[k].b0 * w) + c[k].b2 * s2[l][k];
-          s2[l][k] = s1[l][k];
-          s1[l][k] = w;
+          const double w =
+              ((x - c[k].a1 * state.w1[k]) - c[k].a2 * state.w2[k]) + (k == 0 ? state.offset : 0.0);
+          x = (c[k].b1 * state.w1[k] + c[k].b0 * w) + c[k].b2 * state.w2[k];
+          state.w2[k] = state.w1[k];
+          state.w1[k] = w;
         }
-        io[l][i] = static_cast<Sample>(x);
+        io[i] = static_cast<Sample>(x);
       }
     }
-    for (int l = 0; l < Lanes; ++l) {
-      states[l].offset = sign[l];
+  }
+
+  // Two channels side by side in the two halves of one SSE2 register: the same operations in the same
+  // order as one channel alone, so each channel's result is bit for bit what it would be on its own.
+  template <int Stages, typename Sample>
+  static void RunPair(DirectFormII* states, const BiquadChain& chain, int count, Sample* const* samples) {
+    __m128d a1[Stages], a2[Stages], b0[Stages], b1[Stages], b2[Stages], s1[Stages], s2[Stages];
+    for (int k = 0; k < Stages; ++k) {
+      const BiquadCoefficients& c = chain.Stage(k);
+      a1[k] = _mm_set1_pd(c.a1);
+      a2[k] = _mm_set1_pd(c.a2);
+      b0[k] = _mm_set1_pd(c.b0);
+      b1[k] = _mm_set1_pd(c.b1);
+      b2[k] = _mm_set1_pd(c.b2);
+      s1[k] = _mm_set_pd(states[1].w1[k], states[0].w1[k]);
+      s2[k] = _mm_set_pd(states[1].w2[k], states[0].w2[k]);
+    }
+    const __m128d signBit = _mm_set1_pd(-0.0);
+    __m128d sign = _mm_set_pd(states[1].offset, states[0].offset);
+    Sample* left = samples[0];
+    Sample* right = samples[1];
+    for (int i = 0; i < count; ++i) {
+      sign = _mm_xor_pd(sign, signBit);
+      __m128d x = _mm_set_pd(static_cast<double>(right[i]), static_cast<double>(left[i]));
+#pragma GCC unroll 4
       for (int k = 0; k < Stages; ++k) {
-        states[l].w1[k] = s1[l][k];
-        states[l].w2[k] = s2[l][k];
+        __m128d w = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(a1[k], s1[k])), _mm_mul_pd(a2[k], s2[k]));
+        if (k == 0) w = _mm_add_pd(w, sign);
+        x = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b1[k], s1[k]), _mm_mul_pd(b0[k], w)), _mm_mul_pd(b2[k], s2[k]));
+        s2[k] = s1[k];
+        s1[k] = w;
       }
+      left[i] = static_cast<Sample>(_mm_cvtsd_f64(x));
+      right[i] = static_cast<Sample>(_mm_cvtsd_f64(_mm_unpackhi_pd(x, x)));
+    }
+    double lanes[2];
+    _mm_storeu_pd(lanes, sign);
+    for (int l = 0; l < 2; ++l) states[l].offset = lanes[l];
+    for (int k = 0; k < Stages; ++k) {
+      _mm_storeu_pd(lanes, s1[k]);
+      states[0].w1[k] = lanes[0];
+      states[1].w1[k] = lanes[1];
+      _mm_storeu_pd(lanes, s2[k]);
+      states[0].w2[k] = lanes[0];
+      states[1].w2[k] = lanes[1];
     }
   }
 };

@@ -154,7 +154,8 @@ TEST_F(OrvoAt176k, SaturationBoundsTheOutputAtNine) {
 }
 
 // The per-sample algorithm written out plainly, one sample at a time and in the order it is stated, with
-// its own coefficients; the engine's block loop must agree with it bit for bit in every voicing.
+// its own coefficients; the engine's block loop with the reference arithmetic must agree with it bit for
+// bit in every voicing.
 class PlainModel {
  public:
   PlainModel(int rate, double attackMs, double sustain, double level, bool saturate, bool hiss, bool bright,
@@ -245,6 +246,7 @@ TEST(Orvo, EveryVoicingMatchesThePlainModelSampleBySample) {
     orvo.hiss = hiss;
     orvo.bright = bright;
     orvo.monoInput = mono;
+    orvo.exactArithmetic = true;
     PlainModel model(144000, 120, 0.3, 0.8, saturate, hiss, bright, mono);
 
     std::vector<double> l = left, r = right, ml = left, mr = right;
