@@ -91,6 +91,12 @@ struct EditorSession::Impl {
 EditorSession::EditorSession(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 EditorSession::~EditorSession() = default;
 
+std::pair<int, int> EditorSession::ViewSize() const {
+  AAX_Point size{0.0f, 0.0f};
+  if (impl_->gui->ViewSize(&size) != aax_status::kOk) return {0, 0};
+  return {static_cast<int>(size.horizontal), static_cast<int>(size.vertical)};
+}
+
 std::vector<std::string> EditorSession::ParameterMouseDowns() const { return impl_->container->mouseDowns; }
 
 std::unique_ptr<EditorSession> EffectInstance::OpenEditor(EditorView& view) {

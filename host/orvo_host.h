@@ -223,6 +223,8 @@ class EditorSession {
   ~EditorSession();
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;
+  // The editor's size as its binding reports it (width, height in pixels; 0, 0 when it reports none).
+  std::pair<int, int> ViewSize() const;
   // Parameter identifiers whose mouse-down the editor offered the host (the host never takes them).
   std::vector<std::string> ParameterMouseDowns() const;
 
