@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "platform/linux/user_state.h"
 #include "platform/linux/x11_keys.h"
@@ -94,6 +95,7 @@ class X11Backend : public Backend {
   uint8_t minKeycode_ = 0;
   std::vector<uint32_t> keysyms_;  // the unshifted keysym of each keycode from minKeycode_
   std::map<uint32_t, Window*> windows_;
+  std::set<uint32_t> gone_;  // windows the server destroyed (with their parent) before we did
   std::vector<uint32_t> staging_;
 };
 
@@ -215,14 +217,14 @@ bool X11Backend::CreateNative(Window& window, std::string* why) {
 
 void X11Backend::DestroyNative(Window& window) {
   windows_.erase(window.nativeId);
-  if (Lost()) return;
+  if (gone_.erase(window.nativeId) || Lost()) return;
   QuietPipe quiet;
   x_->xcb_destroy_window(c_, window.nativeId);
   x_->xcb_flush(c_);
 }
 
 void X11Backend::Present(Window& window, const RECT& area) {
-  if (Lost() || !window.nativeId) return;
+  if (Lost() || gone_.count(window.nativeId)) return;
   QuietPipe quiet;
   int width = area.right - area.left;
   size_t rowBytes = static_cast<size_t>(width) * 4;
@@ -343,10 +345,8 @@ void X11Backend::Translate(const xcb_generic_event_t* event, std::vector<InputEv
     case XCB_DESTROY_NOTIFY: {
       // Someone else destroyed the window (the host's window went, taking ours with it).
       auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
-      Window* w = find(d->window);
-      if (!w) return;
-      w->nativeId = 0;
-      windows_.erase(d->window);
+      if (!find(d->window)) return;
+      gone_.insert(d->window);
       e.type = InputEvent::Closed;
       e.target = d->window;
       break;

@@ -247,6 +247,17 @@ TEST_F(WindowX11, AMissingDisplayOrParentFailsCreationWithOneMessage) {
   }
 }
 
+TEST_F(WindowX11, AParentThatGoesAwayClosesTheWindow) {
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(Got(WM_PAINT));
+  xcb_destroy_window(connection, parent);
+  xcb_aux_sync();
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+  EXPECT_FALSE(recorder.Only(WM_CLOSE).empty());
+  EXPECT_EQ(view.driver, nullptr);
+  window = nullptr;
+}
+
 TEST_F(WindowX11, KillingTheServerClosesTheWindowAndLaterCallsAreHarmless) {
   ASSERT_NE(Open(), nullptr);
   ASSERT_TRUE(Got(WM_PAINT));
