@@ -2,15 +2,13 @@
 // view has its own connection, so a display that fails takes only its own windows with it. Events are read
 // without blocking when the host pumps; presenting puts the painted area of the window's pixels to the
 // server in requests no larger than it accepts.
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <set>
 
+#include "platform/linux/quiet_pipe.h"
 #include "platform/linux/user_state.h"
 #include "platform/linux/x11_keys.h"
 #include "platform/linux/xcb_library.h"
@@ -18,37 +16,6 @@
 namespace orvo_user {
 
 namespace {
-
-// A write to a connection whose server died raises SIGPIPE, which by default ends the process. Around our
-// writes the signal is blocked on this thread and a SIGPIPE we caused is taken back, so the host's own
-// handling of the signal stays as it was.
-class QuietPipe {
- public:
-  QuietPipe() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-  }
-  ~QuietPipe() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
-      timespec zero{0, 0};
-      sigtimedwait(&pipe_, nullptr, &zero);
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  QuietPipe(const QuietPipe&) = delete;
-  QuietPipe& operator=(const QuietPipe&) = delete;
-
- private:
-  sigset_t pipe_;
-  sigset_t old_;
-  bool wasPending_ = false;
-};
 
 constexpr uint32_t kEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                              XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
