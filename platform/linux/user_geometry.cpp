@@ -31,27 +31,24 @@ BOOL GetClientRect(HWND handle, LPRECT rect) {
   return TRUE;
 }
 
-BOOL ScreenToClient(HWND handle, POINT* point) {
+namespace {
+
+// Moves a point between screen and client coordinates: direction +1 to the screen, -1 from it.
+BOOL ShiftByClientOrigin(HWND handle, POINT* point, int direction) {
   if (!point) return FALSE;
   std::lock_guard<std::mutex> hold(Lock());
   Window* w = FindWindow(handle);
   if (!w) return FALSE;
   POINT origin = ViewOrigin(w->view);
-  point->x -= origin.x + w->rect.left;
-  point->y -= origin.y + w->rect.top;
+  point->x += direction * (origin.x + w->rect.left);
+  point->y += direction * (origin.y + w->rect.top);
   return TRUE;
 }
 
-BOOL ClientToScreen(HWND handle, POINT* point) {
-  if (!point) return FALSE;
-  std::lock_guard<std::mutex> hold(Lock());
-  Window* w = FindWindow(handle);
-  if (!w) return FALSE;
-  POINT origin = ViewOrigin(w->view);
-  point->x += origin.x + w->rect.left;
-  point->y += origin.y + w->rect.top;
-  return TRUE;
-}
+}  // namespace
+
+BOOL ScreenToClient(HWND handle, POINT* point) { return ShiftByClientOrigin(handle, point, -1); }
+BOOL ClientToScreen(HWND handle, POINT* point) { return ShiftByClientOrigin(handle, point, +1); }
 
 HWND GetAncestor(HWND handle, UINT flags) {
   std::lock_guard<std::mutex> hold(Lock());
