@@ -100,8 +100,10 @@ int32_t ReadPixels(void* context, uint32_t* out, int32_t width, int32_t height, 
     int bottom = std::min(height, static_cast<int>(w->rect.bottom));
     for (int y = top; y < bottom; ++y) {
       const uint32_t* src = w->pixels.data() + static_cast<ptrdiff_t>(y - w->rect.top) * w->Width();
-      std::copy(src + (left - w->rect.left), src + (right - w->rect.left),
-                out + static_cast<ptrdiff_t>(y) * stride + left);
+      // The top byte is whatever the blit left there; the screen shows colour only.
+      std::transform(src + (left - w->rect.left), src + (right - w->rect.left),
+                     out + static_cast<ptrdiff_t>(y) * stride + left,
+                     [](uint32_t p) { return p & 0xFFFFFFu; });
     }
   }
   return 1;

@@ -174,7 +174,7 @@ struct Source {
 
 TEST_F(WindowCore, PaintingPresentsOnlyTheInvalidUnion) {
   HWND w = Open(10, 20, 100, 80);
-  Source red(0xFF0000), blue(0x0000FF);
+  Source red(0xFFFF0000), blue(0x800000FF);  // the top byte never reaches the presented picture
   recorder.source = red.dc;
   view.driver->Pump(view.driverContext);  // the first paint covers the whole window
   auto first = recorder.Only(WM_PAINT);
