@@ -170,36 +170,47 @@ BOOL UnregisterClassA(LPCSTR name, HINSTANCE) {
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  if (!className || !(style & WS_CHILD) || width < 0 || height < 0) return nullptr;
+  // Connecting to a display can take a while: it happens without the lock, so other windows carry on.
+  std::unique_ptr<Backend> fresh;
+  OrvoNativeView* native = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(Lock());
+    if (!FindWindow(parent) && !FindView(parent)) native = AsNativeView(parent);
+  }
+  if (native) {
+    std::string why;
+    fresh = MakeBackend(native, &why);
+    if (!fresh) {
+      Complain(why.c_str());
+      return nullptr;
+    }
+  }
   HWND handle = nullptr;
   {
     std::lock_guard<std::mutex> hold(Lock());
     WindowClass* c = FindClass(className);
-    if (!c || !(style & WS_CHILD) || width < 0 || height < 0) return nullptr;
-    View* view = nullptr;
+    if (!c) return nullptr;
     if (FindWindow(parent)) {
       Complain("windows inside windows are not supported; the parent must be the host's view");
       return nullptr;
     }
-    view = FindView(parent);
+    View* view = FindView(parent);
+    if (!view && !fresh) {
+      Complain("the parent is neither a window nor a native view of this host; no window was made");
+      return nullptr;
+    }
     if (!view) {
-      OrvoNativeView* native = AsNativeView(parent);
-      if (!native) {
-        Complain("the parent is neither a window nor a native view of this host; no window was made");
-        return nullptr;
-      }
-      std::string why;
-      std::unique_ptr<Backend> backend = MakeBackend(native, &why);
-      if (!backend) {
-        Complain(why.c_str());
-        return nullptr;
-      }
       view = new View();
       view->native = native;
-      view->backend = std::move(backend);
+      view->backend = std::move(fresh);
       view->owner = std::this_thread::get_id();
       Views().push_back(view);
     }
-    if (view->lost) return nullptr;
+    if (view->lost) {
+      Complain("the display of the host's view has gone away; no window was made");
+      return nullptr;
+    }
     handle = NewHandle();
     if (!handle) return nullptr;
     auto* w = new Window();
