@@ -24,9 +24,9 @@
 // thread, so every message and tick of one window runs on one thread. No window thread of our own is
 // started: it would put window procedures on a second thread beside the host's calls into the editor.
 //
-// Failure. A display that goes away while windows are open (server killed, parent destroyed) closes its
-// windows the normal way (WM_CLOSE, whose default handling destroys the window) on the next pump; one line
-// on stderr says why; later calls on those handles fail harmlessly.
+// Failure. A display or parent window that goes away while windows are open (server killed, host window
+// destroyed) closes the windows the normal way (WM_CLOSE, whose default handling destroys the window) on
+// the next pump; one line on stderr says why; later calls on those handles fail harmlessly.
 //
 // Thread safety: the window tables are guarded by one lock, so windows of different threads may coexist;
 // the lock is never held while a window procedure runs.

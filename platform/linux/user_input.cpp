@@ -2,6 +2,7 @@
 // window holding the capture gets the pointer wherever it is, presses of a class with CS_DBLCLKS become
 // double clicks within the double-click time and distance, and a window the pointer leaves gets
 // WM_MOUSELEAVE (after the release when a button was held).
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/linux/user_state.h"
@@ -211,6 +212,10 @@ void RouteInput(View* view, const InputEvent& e) {
       for (Window* w : view->windows) {
         if (!e.target || w->nativeId == e.target) closing.push_back(w->handle);
       }
+    }
+    if (e.target && !closing.empty()) {
+      std::fprintf(stderr,
+                   "TarvikOrvo editor window: the host's window went away; closing the editor window\n");
     }
     for (HWND handle : closing) Deliver(handle, WM_CLOSE, 0, 0);
     return;

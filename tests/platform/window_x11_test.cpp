@@ -252,7 +252,11 @@ TEST_F(WindowX11, AParentThatGoesAwayClosesTheWindow) {
   ASSERT_TRUE(Got(WM_PAINT));
   xcb_destroy_window(connection, parent);
   xcb_aux_sync();
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("the host's window went away"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_FALSE(recorder.Only(WM_CLOSE).empty());
   EXPECT_EQ(view.driver, nullptr);
   window = nullptr;
