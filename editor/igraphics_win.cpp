@@ -106,12 +106,14 @@ HWND IGraphicsWin::OpenEditorWindow(HWND parent) {
 void IGraphicsWin::CloseEditorWindow() {
   if (window == nullptr) return;
   HWND closing = window;
-  DropWindow();
+  // Forgotten first, so that the destroy messages no longer reach this editor.
+  window = nullptr;
   DestroyWindow(closing);
+  ReleaseClass();
 }
 
-void IGraphicsWin::DropWindow() {
-  window = nullptr;
+// A class still in use by a window cannot be unregistered, so the window goes first.
+void IGraphicsWin::ReleaseClass() {
   std::lock_guard<std::mutex> hold(classLock);
   if (--openWindows == 0) UnregisterClassA(kClassName, moduleInstance);
 }
@@ -165,8 +167,11 @@ LRESULT IGraphicsWin::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
       CloseEditorWindow();
       return 0;
     case WM_DESTROY:
-      // Destroyed from outside (its parent went, the display closed): forget the handle.
-      DropWindow();
+      // Destroyed from outside (its parent went, the display closed): forget the handle and give back the
+      // class. The dying window still uses the class, so the last one out leaves it registered; the next
+      // open finds it there.
+      window = nullptr;
+      ReleaseClass();
       return 0;
     case WM_KEYDOWN: {
       const int32_t key = KeyCodeForVirtualKey(wParam);

@@ -60,8 +60,8 @@ class IGraphicsWin : public IGraphics {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void RedrawTick();
-  // Forgets the window and gives back its share of the window class.
-  void DropWindow();
+  // Gives back this window's share of the window class, unregistering it with the last window.
+  void ReleaseClass();
 
   HINSTANCE moduleInstance = nullptr;
   HWND window = nullptr;

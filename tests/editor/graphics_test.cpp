@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "aax/aax_wrappers.h"
 #include "framework/drawing_layer.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -430,4 +431,72 @@ TEST_F(EditorTest, HostPushesAndWindowDrawingMeetWithoutRaces) {
   graphics->RedrawArea(area);
   EXPECT_EQ(knob->CurrentFrame(), 38);
   EXPECT_EQ(graphics->PixelAt(0, 0), MakePixel((37 * 50) & 0xFF, (37 * 50) >> 8, 0, 255));
+}
+
+namespace {
+
+// A host view that reports its own modifier bits and may claim parameter clicks.
+class FakeHostView : public AAX_IViewContainerHost {
+ public:
+  AAX_Result QueryInterface(const AAX_Uid& iid, void** out) override {
+    *out = iid == aax_uid::kViewContainer ? this : nullptr;
+    return *out != nullptr ? aax_status::kOk : aax_status::kNoInterface;
+  }
+  uint32_t AddRef() override { return 1; }
+  uint32_t Release() override { return 1; }
+  void* NativeView() override { return nullptr; }
+  AAX_Result GetModifiers(uint32_t* modifiers) override {
+    *modifiers = 0x100;
+    return aax_status::kOk;
+  }
+  AAX_Result SetViewSize(float, float) override { return aax_status::kOk; }
+  AAX_Result ParameterMouseDown(const char* id, uint32_t modifiers) override {
+    offered.push_back(std::string(id) + ":" + std::to_string(modifiers));
+    return answer;
+  }
+
+  std::vector<std::string> offered;
+  AAX_Result answer = 1;
+};
+
+}  // namespace
+
+TEST_F(EditorTest, WithAHostViewParameterClicksAreOfferedToTheHostFirst) {
+  Stack s;
+  FakeHostView host;
+  AAX_VViewContainer container(&host);
+  s.graphics.SetHostView(&container);
+  s.Clean();
+  MouseMods mods = Left();
+  mods.shift = true;
+  mods.right = true;
+  mods.alt = true;
+
+  // Not claimed: the control gets the press inside the edit brackets.
+  s.graphics.DispatchMouseDown(20, 20, mods);
+  EXPECT_EQ(host.offered, (std::vector<std::string>{"1:" + std::to_string(0x100 | 1 | 4 | 16)}));
+  EXPECT_EQ(s.lower->events, (std::vector<std::string>{"down:20:20"}));
+  s.graphics.DispatchMouseUp(20, 20, Left());
+  EXPECT_EQ(s.plug.edits, (std::vector<std::string>{"begin:0", "end:0"}));
+
+  // Claimed: the control keeps the capture but sees no press and no edit begins.
+  s.Clean();
+  s.plug.edits.clear();
+  host.answer = 0;
+  mods = Left();
+  mods.control = true;
+  s.graphics.DispatchMouseDown(40, 40, mods);
+  EXPECT_EQ(host.offered.back(), "2:" + std::to_string(0x100 | 8));
+  EXPECT_TRUE(s.upper->events.empty());
+  EXPECT_EQ(s.graphics.CaptureIndex(), 2);
+  EXPECT_TRUE(s.plug.edits.empty());
+
+  // A control without a parameter is never offered.
+  s.Clean();
+  host.offered.clear();
+  s.graphics.DispatchMouseUp(40, 40, Left());
+  s.graphics.DispatchMouseDown(90, 5, Left());
+  EXPECT_TRUE(host.offered.empty());
+  EXPECT_EQ(s.background->events, (std::vector<std::string>{"down:90:5"}));
+  s.graphics.SetHostView(nullptr);
 }
