@@ -160,7 +160,15 @@ LRESULT IGraphicsWin::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
       return 0;
     case WM_PAINT: {
       RECT area{};
-      if (GetUpdateRect(hwnd, &area, FALSE)) RedrawArea({area.left, area.top, area.right, area.bottom});
+      if (!GetUpdateRect(hwnd, &area, FALSE)) return 0;
+      RedrawArea({area.left, area.top, area.right, area.bottom});
+      // An editor without controls presents nothing; the area is validated all the same, or the paint
+      // would come back at every turn of the message loop.
+      if (ControlCount() == 0) {
+        PAINTSTRUCT paint{};
+        BeginPaint(hwnd, &paint);
+        EndPaint(hwnd, &paint);
+      }
       return 0;
     }
     case WM_CLOSE:
