@@ -8,6 +8,7 @@
 #include "editor/graphics_caches.h"
 #include "editor/igraphics_win.h"
 #include "framework/iplug_base.h"
+#include "tests/editor/headless_view.h"
 
 namespace {
 
@@ -86,14 +87,7 @@ struct PedalLikeEditor {
   ~PedalLikeEditor() { graphics->CloseEditorWindow(); }
 };
 
-OrvoNativeView HeadlessView() {
-  OrvoNativeView view{};
-  view.magic = ORVO_NATIVE_VIEW_MAGIC;
-  view.kind = ORVO_VIEW_HEADLESS;
-  view.width = 410;
-  view.height = 460;
-  return view;
-}
+OrvoNativeView HeadlessView() { return MakeHeadlessView(410, 460); }
 
 // Every control drawn into the back buffer and the whole editor copied to the window.
 void BM_FullRedraw(benchmark::State& state) {

@@ -6,20 +6,12 @@
 #include "aax/aax_effect_gui.h"
 #include "editor/igraphics_win.h"
 #include "tests/aax/aax_test_support.h"
+#include "tests/editor/headless_view.h"
 
 namespace {
 
 using aax_test::ProbePlugin;
 using aax_test::TestInstance;
-
-OrvoNativeView HeadlessView() {
-  OrvoNativeView view{};
-  view.magic = ORVO_NATIVE_VIEW_MAGIC;
-  view.kind = ORVO_VIEW_HEADLESS;
-  view.width = 410;
-  view.height = 460;
-  return view;
-}
 
 TEST(EditorBridge, OpensTheEditorInTheHostViewReportsItsSizeAndClosesIt) {
   auto* probe = new ProbePlugin();
@@ -44,7 +36,7 @@ TEST(EditorBridge, OpensTheEditorInTheHostViewReportsItsSizeAndClosesIt) {
   EXPECT_EQ(binding->SetViewContainer(blind.get()), 0);
   EXPECT_FALSE(graphics->HasOpenWindow());
 
-  OrvoNativeView view = HeadlessView();
+  OrvoNativeView view = MakeHeadlessView(410, 460);
   orvo_host::Ref<orvo_host::HostViewContainer> container(new orvo_host::HostViewContainer(&view));
   EXPECT_EQ(binding->SetViewContainer(container.get()), 0);
   ASSERT_TRUE(graphics->HasOpenWindow());

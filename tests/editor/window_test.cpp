@@ -7,6 +7,7 @@
 
 #include "editor/igraphics_win.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/editor/headless_view.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ intptr_t RecordHostMessage(void* context, uint32_t message, uintptr_t wParam, in
 }
 
 OrvoNativeView MakeView(int32_t screenX, int32_t screenY, std::vector<HostKey>* hostKeys = nullptr) {
-  OrvoNativeView view{};
-  view.magic = ORVO_NATIVE_VIEW_MAGIC;
-  view.kind = ORVO_VIEW_HEADLESS;
-  view.width = 300;
-  view.height = 200;
-  view.screenX = screenX;
-  view.screenY = screenY;
+  OrvoNativeView view = MakeHeadlessView(300, 200, screenX, screenY);
   if (hostKeys != nullptr) {
     view.hostMessage = &RecordHostMessage;
     view.hostContext = hostKeys;
