@@ -94,8 +94,7 @@ HWND IGraphicsWin::OpenEditorWindow(HWND parent) {
                            place.right - place.left, place.bottom - place.top, parent, nullptr,
                            moduleInstance, this);
   if (window == nullptr) {
-    std::lock_guard<std::mutex> hold(classLock);
-    if (--openWindows == 0) UnregisterClassA(kClassName, moduleInstance);
+    ReleaseClass();
     return nullptr;
   }
   // The first paint draws everything.

@@ -38,11 +38,11 @@ OrvoNativeView MakeView(int32_t screenX, int32_t screenY, std::vector<HostKey>* 
 // (10, 10), and a probe on parameter 1 at (60, 10, 110, 60) that records its events.
 struct WindowRig {
   EditorPlug plug;
-  IGraphicsWin* graphics = new IGraphicsWin(&plug, kWidth, kHeight, 0);
+  IGraphicsWin* graphics;
   IKnobMultiControl* knob;
   ProbeControl* probe;
 
-  WindowRig() {
+  explicit WindowRig(int32_t fps = 0) : graphics(new IGraphicsWin(&plug, kWidth, kHeight, fps)) {
     // Images come from the caches; the tests put them there, as a decoded resource would be.
     graphics_cache::AddImage(601, std::unique_ptr<LICE_IBitmap>(MakeSolidStrip(kWidth, kHeight, 0xFF204060)));
     graphics_cache::AddImage(602, std::unique_ptr<LICE_IBitmap>(MakeCoordinateStrip(40, 4000)));
@@ -105,6 +105,26 @@ TEST_F(EditorWindowTest, FirstTickPaintsTheWholeEditorAndLaterTicksOnlyWhatChang
   EXPECT_EQ(At(shown, 80, 30), 0x204060u);
   rig.graphics->CloseEditorWindow();
   EXPECT_EQ(view.driver, nullptr);
+}
+
+TEST_F(EditorWindowTest, TheRedrawTimerRunsAtTheEditorsRate) {
+  // Opening invalidates the window, so the first paint comes without the timer; every tick after it draws
+  // what is dirty (after opening: everything, twice).
+  struct Case {
+    int32_t fps;
+    uint32_t quietMs;  // a step that stays just short of the first tick
+  };
+  for (const Case& c : {Case{0, 15}, Case{60, 15}, Case{30, 32}, Case{7, 141}}) {
+    SCOPED_TRACE(c.fps);
+    WindowRig rig(c.fps);
+    OrvoNativeView view = MakeView(0, 0);
+    ASSERT_NE(rig.graphics->OpenEditorWindow(reinterpret_cast<HWND>(&view)), nullptr);
+    view.driver->Advance(view.driverContext, c.quietMs);
+    EXPECT_EQ(rig.probe->renders, 1);
+    view.driver->Advance(view.driverContext, 1);
+    EXPECT_EQ(rig.probe->renders, 2);
+    rig.graphics->CloseEditorWindow();
+  }
 }
 
 TEST_F(EditorWindowTest, KeysAreMappedAndThoseNoControlTakesReachTheHostWindow) {
