@@ -19,6 +19,9 @@ class StdoutCapture {
   // Redirects standard output until the matching End, which returns the text written meanwhile.
   void Begin();
   std::string End();
+  // The text written since Begin or the last Collect, leaving standard output redirected: a long run
+  // collects now and then, so the private file stays small however many lines the module writes.
+  std::string Collect();
 
   // Scope guard around one call into the module.
   class Scope {
@@ -34,6 +37,8 @@ class StdoutCapture {
   };
 
  private:
+  std::string TakeText();
+
   int file_ = -1;
   int saved_ = -1;
 };
