@@ -1,6 +1,7 @@
 #include "host/cli/effect_session.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "host/cli/cli_error.h"
@@ -65,6 +66,46 @@ namespace {
 constexpr int64_t kChunkTargetFrames = 65536;
 constexpr int kMaxChannels = 2;  // files and the effect are mono or stereo
 
+using Lanes = float __attribute__((vector_size(16)));  // four floats (GCC and Clang vector extensions)
+
+// Splits interleaved frames into one buffer per channel. Stereo, the common case, moves four frames per
+// step; it is most of what a pass-through render costs beyond reading and writing the file.
+void SplitChannels(const float* interleaved, int channels, int64_t frames, float* const* planes) {
+  int64_t i = 0;
+  if (channels == 2) {
+    for (; i + 4 <= frames; i += 4) {
+      Lanes a, b;
+      std::memcpy(&a, interleaved + 2 * i, sizeof a);
+      std::memcpy(&b, interleaved + 2 * i + 4, sizeof b);
+      const Lanes left = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+      const Lanes right = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+      std::memcpy(planes[0] + i, &left, sizeof left);
+      std::memcpy(planes[1] + i, &right, sizeof right);
+    }
+  }
+  for (; i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) planes[c][i] = interleaved[i * channels + c];
+  }
+}
+
+void JoinChannels(const float* const* planes, int channels, int64_t frames, float* interleaved) {
+  int64_t i = 0;
+  if (channels == 2) {
+    for (; i + 4 <= frames; i += 4) {
+      Lanes left, right;
+      std::memcpy(&left, planes[0] + i, sizeof left);
+      std::memcpy(&right, planes[1] + i, sizeof right);
+      const Lanes a = __builtin_shufflevector(left, right, 0, 4, 1, 5);
+      const Lanes b = __builtin_shufflevector(left, right, 2, 6, 3, 7);
+      std::memcpy(interleaved + 2 * i, &a, sizeof a);
+      std::memcpy(interleaved + 2 * i + 4, &b, sizeof b);
+    }
+  }
+  for (; i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) interleaved[i * channels + c] = planes[c][i];
+  }
+}
+
 // Renders interleaved audio a chunk at a time: splits it into one buffer per channel, hands the effect
 // consecutive blocks of blockFrames and joins the result again. Every chunk but the last is a whole number
 // of blocks, so the effect sees the same blocks however the audio arrives. The standard-output capture
@@ -84,24 +125,24 @@ class BlockRenderer {
 
   // frames <= ChunkFrames(); input and output are interleaved.
   void Process(const float* input, float* output, int64_t frames) {
+    float* inPlanes[kMaxChannels];
+    float* outPlanes[kMaxChannels];
     for (int c = 0; c < channels; ++c) {
-      float* to = in[c].data();
-      for (int64_t i = 0; i < frames; ++i) to[i] = input[i * channels + c];
+      inPlanes[c] = in[c].data();
+      outPlanes[c] = out[c].data();
     }
+    SplitChannels(input, channels, frames, inPlanes);
     const float* inPointers[kMaxChannels];
     float* outPointers[kMaxChannels];
     for (int64_t done = 0; done < frames; done += blockFrames) {
       for (int c = 0; c < channels; ++c) {
-        inPointers[c] = in[c].data() + done;
-        outPointers[c] = out[c].data() + done;
+        inPointers[c] = inPlanes[c] + done;
+        outPointers[c] = outPlanes[c] + done;
       }
       effect.Render(inPointers, outPointers,
                     static_cast<int32_t>(std::min<int64_t>(blockFrames, frames - done)));
     }
-    for (int c = 0; c < channels; ++c) {
-      const float* from = out[c].data();
-      for (int64_t i = 0; i < frames; ++i) output[i * channels + c] = from[i];
-    }
+    JoinChannels(outPlanes, channels, frames, output);
   }
 
  private:
