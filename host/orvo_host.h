@@ -141,7 +141,7 @@ class EffectInstance {
   static constexpr int32_t kRunCollectBlocks = 1024;
 
   // Keeps standard output captured from construction to destruction, across any number of renders.
-  // Runs do not nest, and while one is open no other instance of the same module may render.
+  // Runs do not nest; what other instances of the same module print while one is open goes to the run.
   class RenderRun {
    public:
     explicit RenderRun(EffectInstance& effect);

@@ -222,6 +222,7 @@ TEST(ModuleEndToEnd, ARenderRunCapturesOnceAndKeepsTheLastLine) {
   };
   const auto caller = stdoutFile();
   Buffers in = Sine(1, 4);
+  auto other = module->CreateInstance(Layout::Mono, 44100);
   for (int32_t blocks : {1, 5, EffectInstance::kRunCollectBlocks, EffectInstance::kRunCollectBlocks + 3}) {
     SCOPED_TRACE(blocks);
     auto fx = module->CreateInstance(Layout::Mono, 44100);
@@ -231,6 +232,8 @@ TEST(ModuleEndToEnd, ARenderRunCapturesOnceAndKeepsTheLastLine) {
         Render(*fx, in, 4);
         ASSERT_NE(stdoutFile(), caller) << "block " << b;
       }
+      Render(*other, in, 4);  // another instance's block joins the run instead of ending it
+      ASSERT_NE(stdoutFile(), caller);
       EXPECT_EQ(fx->LastRenderDiagnostic(),
                 blocks >= EffectInstance::kRunCollectBlocks ? "attach input buffers: 0 - 2" : "");
     }
