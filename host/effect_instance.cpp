@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "host/host_internal.h"
 
@@ -171,8 +172,10 @@ void EffectInstance::SetParameter(const std::string& name, const std::string& te
 
 void EffectInstance::Render(const float* const* inputs, float* const* outputs, int32_t frames) {
   if (frames < 0) throw HostError("frame count " + std::to_string(frames) + " is negative");
-  std::vector<const float*> in(static_cast<size_t>(InputChannels()));
-  std::vector<float*> out(static_cast<size_t>(OutputChannels()));
+  std::vector<const float*>& in = impl_->blockInputs;
+  std::vector<float*>& out = impl_->blockOutputs;
+  in.resize(static_cast<size_t>(InputChannels()));
+  out.resize(static_cast<size_t>(OutputChannels()));
   int32_t done = 0;
   do {
     const int32_t block = std::min(frames - done, kMaxBlockFrames);
@@ -189,17 +192,46 @@ void EffectInstance::RenderBlock(const float* const* inputs, float* const* outpu
   for (size_t c = 0; c < s.storage.outputs.size(); ++c) s.storage.outputs[c] = outputs[c];
   s.storage.frames = frames;
   AAX_RenderContext* contexts[1] = {&s.storage.context};
-  {
-    StdoutCapture::Scope scope(s.module.capture, s.lastRenderDiagnostic);
+  if (s.inRun) {
     s.component.processProc(contexts, contexts + 1);
+    if (++s.blocksSinceCollect >= kRunCollectBlocks) {
+      s.KeepLastLine(s.module.capture.Collect());
+      s.blocksSinceCollect = 0;
+    }
+  } else {
+    std::string text;
+    {
+      StdoutCapture::Scope scope(s.module.capture, text);
+      s.component.processProc(contexts, contexts + 1);
+    }
+    s.KeepLastLine(text);
   }
-  if (!s.lastRenderDiagnostic.empty() && s.lastRenderDiagnostic.back() == '\n')
-    s.lastRenderDiagnostic.pop_back();
   if (s.transport.playing && frames > 0) {
     s.transport.sampleLocation += frames;
     const double quarters = frames / s.sampleRate * s.transport.tempo / 60.0;
     s.transport.tickPosition += static_cast<int64_t>(quarters * kTicksPerQuarter);
   }
+}
+
+void EffectInstance::Impl::KeepLastLine(const std::string& text) {
+  std::string_view lines(text);
+  if (!lines.empty() && lines.back() == '\n') lines.remove_suffix(1);
+  const size_t cut = lines.rfind('\n');
+  lastRenderDiagnostic = cut == std::string_view::npos ? lines : lines.substr(cut + 1);
+}
+
+EffectInstance::RenderRun::RenderRun(EffectInstance& effect) : effect_(effect) {
+  Impl& s = *effect_.impl_;
+  s.module.capture.Begin();
+  s.inRun = true;
+  s.blocksSinceCollect = 0;
+}
+
+EffectInstance::RenderRun::~RenderRun() {
+  Impl& s = *effect_.impl_;
+  s.inRun = false;
+  const std::string text = s.module.capture.End();
+  if (s.blocksSinceCollect > 0) s.KeepLastLine(text);
 }
 
 std::vector<uint8_t> EffectInstance::SaveState() const {

@@ -60,12 +60,18 @@ struct EffectInstance::Impl {
   RenderContextStorage storage;
   std::string lastRenderDiagnostic;
   bool initialised = false;
+  bool inRun = false;                     // a RenderRun holds standard output captured
+  int32_t blocksSinceCollect = 0;         // blocks whose lines the run has not read yet
+  std::vector<const float*> blockInputs;  // Render's per-block pointers, sized once
+  std::vector<float*> blockOutputs;
 
   Impl(Module::Impl& m, const HostComponentDescriptor& c, ComponentInfo i, double rate)
       : module(m), component(c), info(std::move(i)), sampleRate(rate) {}
   ~Impl();
   void BuildRenderContext();
   void SendAllParameterValues();
+  // Keeps the last line of text captured from the module as the render diagnostic.
+  void KeepLastLine(const std::string& text);
 };
 
 // Splits the text into its lines (without the line ends).

@@ -8,7 +8,9 @@
 //
 // The module writes two diagnostic lines to standard output (one per described layout, one per block);
 // unless the module is opened verbose they are captured and kept (Module::Diagnostics,
-// EffectInstance::LastRenderDiagnostic) instead of reaching the caller's standard output.
+// EffectInstance::LastRenderDiagnostic) instead of reaching the caller's standard output. A single
+// render is captured on its own; a long render of many blocks goes inside a RenderRun, which captures
+// once for the whole run rather than redirecting standard output around every block.
 #pragma once
 
 #include <cstdint>
@@ -189,7 +191,23 @@ class EffectInstance {
   void Render(const float* const* inputs, float* const* outputs, int32_t frames);
   // Hands the module exactly one block with this frame count, whatever it is (for probing the module).
   void RenderBlock(const float* const* inputs, float* const* outputs, int32_t frames);
+  // The module's line for the last block rendered; inside a RenderRun it is brought up to date every
+  // kRunCollectBlocks blocks and when the run ends.
   const std::string& LastRenderDiagnostic() const;
+  static constexpr int32_t kRunCollectBlocks = 1024;
+
+  // Keeps standard output captured from construction to destruction, across any number of renders.
+  // Runs do not nest; what other instances of the same module print while one is open goes to the run.
+  class RenderRun {
+   public:
+    explicit RenderRun(EffectInstance& effect);
+    ~RenderRun();
+    RenderRun(const RenderRun&) = delete;
+    RenderRun& operator=(const RenderRun&) = delete;
+
+   private:
+    EffectInstance& effect_;
+  };
 
   TransportState& Transport();
 

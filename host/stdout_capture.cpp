@@ -33,9 +33,20 @@ std::string StdoutCapture::End() {
   dup2(saved_, STDOUT_FILENO);
   close(saved_);
   saved_ = -1;
+  return TakeText();
+}
 
+std::string StdoutCapture::Collect() {
+  if (file_ < 0 || saved_ < 0) return std::string();
+  std::fflush(stdout);
+  return TakeText();
+}
+
+// Reads the private file and empties it; standard output, when still redirected, shares its offset, so
+// the next line lands at the start again.
+std::string StdoutCapture::TakeText() {
   std::string text;
-  char buffer[512];
+  char buffer[4096];
   lseek(file_, 0, SEEK_SET);
   for (ssize_t n; (n = read(file_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
   lseek(file_, 0, SEEK_SET);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <memory>
 
+#include "host/cli/audio_stream.h"
 #include "host/cli/cli_error.h"
 #include "host/cli/staged_output.h"
 
@@ -14,73 +14,29 @@ namespace OrvoCli {
 
 namespace {
 
-struct SndfileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
-};
-using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
-
 std::string LowerExtension(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   return ext;
 }
 
-bool IsAcceptedContainer(int format) {
-  switch (format & SF_FORMAT_TYPEMASK) {
-    case SF_FORMAT_WAV:
-    case SF_FORMAT_WAVEX:
-    case SF_FORMAT_RF64:
-    case SF_FORMAT_AIFF:
-    case SF_FORMAT_FLAC:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 AudioData ReadAudioFile(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    throw ProcessingError("cannot read audio file '" + path + "': no such file");
-  }
-  SF_INFO info{};
-  SndfileHandle file(sf_open(path.c_str(), SFM_READ, &info));
-  if (!file) {
-    throw ProcessingError("cannot read audio file '" + path + "': " + sf_strerror(nullptr) +
-                          " (expected WAV, AIFF or FLAC)");
-  }
-  if (!IsAcceptedContainer(info.format)) {
-    throw ProcessingError("cannot read audio file '" + path + "': not a WAV, AIFF or FLAC file");
-  }
-  if (info.channels < 1 || info.channels > 2) {
-    throw ProcessingError("audio file '" + path + "' has " + std::to_string(info.channels) +
-                          " channels; expected 1 (mono) or 2 (stereo)");
-  }
-  if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) {
-    throw ProcessingError("audio file '" + path + "' has the sample rate " + std::to_string(info.samplerate) +
-                          " Hz; expected " + std::to_string(kMinSampleRate) + " to " +
-                          std::to_string(kMaxSampleRate) + " Hz");
-  }
+  AudioReader reader(path);
   AudioData audio;
-  audio.channels = info.channels;
-  audio.sampleRate = info.samplerate;
+  audio.channels = reader.Channels();
+  audio.sampleRate = reader.SampleRate();
   // Read in pieces rather than trusting the header's frame count with one allocation: a corrupt header
   // may claim far more frames than the file holds.
-  constexpr sf_count_t kPieceFrames = 65536;
-  sf_count_t read = 0;
-  for (sf_count_t got = 1; got > 0; read += got) {
-    audio.samples.resize(static_cast<size_t>(read + kPieceFrames) * info.channels);
-    got = sf_readf_float(file.get(), audio.samples.data() + read * info.channels, kPieceFrames);
+  constexpr int64_t kPieceFrames = 65536;
+  int64_t read = 0;
+  for (int64_t got = 1; got > 0; read += got) {
+    audio.samples.resize(static_cast<size_t>(read + kPieceFrames) * audio.channels);
+    got = reader.Read(audio.samples.data() + read * audio.channels, kPieceFrames);
   }
-  audio.samples.resize(static_cast<size_t>(read) * info.channels);
-  if (read != info.frames || sf_error(file.get()) != SF_ERR_NO_ERROR) {
-    const std::string why =
-        sf_error(file.get()) != SF_ERR_NO_ERROR ? sf_strerror(file.get()) : "it ends early";
-    throw ProcessingError("audio file '" + path + "' is corrupt: read " + std::to_string(read) + " of " +
-                          std::to_string(info.frames) + " frames (" + why + ")");
-  }
+  audio.samples.resize(static_cast<size_t>(read) * audio.channels);
+  reader.Finish();
   return audio;
 }
 
@@ -96,22 +52,9 @@ int OutputFormatFor(const std::string& path) {
 bool IsFloatFormat(int format) { return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT; }
 
 void WriteAudioFile(StagedOutput& output, const AudioData& audio) {
-  const std::string& path = output.FinalPath();
-  SF_INFO info{};
-  info.channels = audio.channels;
-  info.samplerate = audio.sampleRate;
-  info.format = OutputFormatFor(path);
-  {
-    SndfileHandle file(sf_open(output.TempPath().c_str(), SFM_WRITE, &info));
-    if (!file) throw ProcessingError("cannot write '" + path + "': " + sf_strerror(nullptr));
-    // Integer formats clip instead of wrapping round when the effect's output exceeds full scale.
-    sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const sf_count_t frames = audio.Frames();
-    if (sf_writef_float(file.get(), audio.samples.data(), frames) != frames) {
-      throw ProcessingError("cannot write '" + path + "': " + sf_strerror(file.get()));
-    }
-    if (sf_close(file.release()) != 0) throw ProcessingError("cannot write '" + path + "'");
-  }
+  AudioWriter writer(output, audio.channels, audio.sampleRate, audio.Frames());
+  writer.Write(audio.samples.data(), audio.Frames());
+  writer.Close();
   output.Commit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Audio files through libsndfile: WAV, AIFF and FLAC, mono or stereo, 22050 to 192000 Hz.
-// Samples are held interleaved as 32-bit float, the format the effect's host boundary uses.
+// Whole audio files through libsndfile: WAV (RF64 and W64 included), AIFF and FLAC, mono or stereo,
+// 22050 to 192000 Hz. Samples are held interleaved as 32-bit float, the format the effect's host boundary
+// uses. audio_stream.h reads and writes the same files a piece at a time.
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,8 @@ struct AudioData {
 AudioData ReadAudioFile(const std::string& path);
 
 // The libsndfile format an output path's extension selects: .wav 32-bit float, .aif/.aiff 24-bit,
-// .flac 24-bit. Throws a usage CliError for any other extension.
+// .flac 24-bit (a .wav past 4 GB becomes RF64 when written, see AudioWriter). Throws a usage CliError for any
+// other extension.
 int OutputFormatFor(const std::string& path);
 bool IsFloatFormat(int format);
 

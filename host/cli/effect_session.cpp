@@ -1,6 +1,7 @@
 #include "host/cli/effect_session.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "host/cli/cli_error.h"
@@ -58,37 +59,156 @@ std::string ApplySettings(orvo_host::EffectInstance& effect, const CommandLine& 
   return account;
 }
 
+namespace {
+
+// About a megabyte of stereo samples per chunk on each side: large enough that file and effect calls
+// amortise, small enough to stay in cache.
+constexpr int64_t kChunkTargetFrames = 65536;
+constexpr int kMaxChannels = 2;  // files and the effect are mono or stereo
+
+using Lanes = float __attribute__((vector_size(16)));  // four floats (GCC and Clang vector extensions)
+
+// Splits interleaved frames into one buffer per channel. Stereo, the common case, moves four frames per
+// step; it is most of what a pass-through render costs beyond reading and writing the file.
+void SplitChannels(const float* interleaved, int channels, int64_t frames, float* const* planes) {
+  int64_t i = 0;
+  if (channels == 2) {
+    for (; i + 4 <= frames; i += 4) {
+      Lanes a, b;
+      std::memcpy(&a, interleaved + 2 * i, sizeof a);
+      std::memcpy(&b, interleaved + 2 * i + 4, sizeof b);
+      const Lanes left = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+      const Lanes right = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+      std::memcpy(planes[0] + i, &left, sizeof left);
+      std::memcpy(planes[1] + i, &right, sizeof right);
+    }
+  }
+  for (; i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) planes[c][i] = interleaved[i * channels + c];
+  }
+}
+
+void JoinChannels(const float* const* planes, int channels, int64_t frames, float* interleaved) {
+  int64_t i = 0;
+  if (channels == 2) {
+    for (; i + 4 <= frames; i += 4) {
+      Lanes left, right;
+      std::memcpy(&left, planes[0] + i, sizeof left);
+      std::memcpy(&right, planes[1] + i, sizeof right);
+      const Lanes a = __builtin_shufflevector(left, right, 0, 4, 1, 5);
+      const Lanes b = __builtin_shufflevector(left, right, 2, 6, 3, 7);
+      std::memcpy(interleaved + 2 * i, &a, sizeof a);
+      std::memcpy(interleaved + 2 * i + 4, &b, sizeof b);
+    }
+  }
+  for (; i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) interleaved[i * channels + c] = planes[c][i];
+  }
+}
+
+// Renders interleaved audio a chunk at a time: splits it into one buffer per channel, hands the effect
+// consecutive blocks of blockFrames and joins the result again. Every chunk but the last is a whole number
+// of blocks, so the effect sees the same blocks however the audio arrives. The standard-output capture
+// spans the renderer's life rather than each block.
+class BlockRenderer {
+ public:
+  BlockRenderer(orvo_host::EffectInstance& effect, int channels, int blockFrames)
+      : effect(effect),
+        run(effect),
+        channels(channels),
+        blockFrames(blockFrames),
+        chunkFrames(std::max<int64_t>(1, kChunkTargetFrames / blockFrames) * blockFrames),
+        in(channels, std::vector<float>(chunkFrames)),
+        out(channels, std::vector<float>(chunkFrames)) {}
+
+  int64_t ChunkFrames() const { return chunkFrames; }
+
+  // frames <= ChunkFrames(); input and output are interleaved.
+  void Process(const float* input, float* output, int64_t frames) {
+    float* inPlanes[kMaxChannels];
+    float* outPlanes[kMaxChannels];
+    for (int c = 0; c < channels; ++c) {
+      inPlanes[c] = in[c].data();
+      outPlanes[c] = out[c].data();
+    }
+    SplitChannels(input, channels, frames, inPlanes);
+    const float* inPointers[kMaxChannels];
+    float* outPointers[kMaxChannels];
+    for (int64_t done = 0; done < frames; done += blockFrames) {
+      for (int c = 0; c < channels; ++c) {
+        inPointers[c] = inPlanes[c] + done;
+        outPointers[c] = outPlanes[c] + done;
+      }
+      effect.Render(inPointers, outPointers,
+                    static_cast<int32_t>(std::min<int64_t>(blockFrames, frames - done)));
+    }
+    JoinChannels(outPlanes, channels, frames, output);
+  }
+
+ private:
+  orvo_host::EffectInstance& effect;
+  orvo_host::EffectInstance::RenderRun run;
+  int channels;
+  int blockFrames;
+  int64_t chunkFrames;
+  std::vector<std::vector<float>> in, out;
+};
+
+// Reads until the chunk is full or the file ends, so a short read never moves a block boundary.
+int64_t ReadChunk(AudioReader& input, float* interleaved, int64_t frames) {
+  int64_t filled = 0;
+  for (int64_t got = 1; filled < frames && got > 0; filled += got) {
+    got = input.Read(interleaved + filled * input.Channels(), frames - filled);
+  }
+  return filled;
+}
+
+}  // namespace
+
 AudioData RenderThrough(orvo_host::EffectInstance& effect, const AudioData& input, int blockFrames,
                         ProgressBar& progress) {
-  const int channels = input.channels;
-  const int64_t frames = input.Frames();
-  // The effect takes one buffer per channel: split the interleaved file once, render, join again.
-  std::vector<std::vector<float>> in(channels, std::vector<float>(frames));
-  std::vector<std::vector<float>> out(channels, std::vector<float>(frames));
-  for (int64_t i = 0; i < frames; ++i) {
-    for (int c = 0; c < channels; ++c) in[c][i] = input.samples[i * channels + c];
-  }
-  std::vector<const float*> inPointers(channels);
-  std::vector<float*> outPointers(channels);
-  for (int64_t done = 0; done < frames; done += blockFrames) {
-    const int32_t block = static_cast<int32_t>(std::min<int64_t>(blockFrames, frames - done));
-    for (int c = 0; c < channels; ++c) {
-      inPointers[c] = in[c].data() + done;
-      outPointers[c] = out[c].data() + done;
-    }
-    effect.Render(inPointers.data(), outPointers.data(), block);
-    progress.Update(done + block);
-  }
-  progress.Finish();
-
   AudioData output;
-  output.channels = channels;
+  output.channels = input.channels;
   output.sampleRate = input.sampleRate;
   output.samples.resize(input.samples.size());
-  for (int64_t i = 0; i < frames; ++i) {
-    for (int c = 0; c < channels; ++c) output.samples[i * channels + c] = out[c][i];
+  {
+    BlockRenderer renderer(effect, input.channels, blockFrames);
+    const int64_t frames = input.Frames();
+    for (int64_t done = 0; done < frames; done += renderer.ChunkFrames()) {
+      const int64_t chunk = std::min(renderer.ChunkFrames(), frames - done);
+      const size_t at = static_cast<size_t>(done) * input.channels;
+      renderer.Process(input.samples.data() + at, output.samples.data() + at, chunk);
+      progress.Update(done + chunk);
+    }
   }
+  progress.Finish();
   return output;
+}
+
+StreamSummary RenderStream(orvo_host::EffectInstance& effect, AudioReader& input, AudioWriter& output,
+                           int blockFrames, ProgressBar& progress) {
+  const int channels = input.Channels();
+  StreamSummary summary;
+  LevelMeter inMeter, outMeter;
+  {
+    BlockRenderer renderer(effect, channels, blockFrames);
+    std::vector<float> dry(static_cast<size_t>(renderer.ChunkFrames()) * channels);
+    std::vector<float> wet(dry.size());
+    for (int64_t chunk; (chunk = ReadChunk(input, dry.data(), renderer.ChunkFrames())) > 0;) {
+      const size_t samples = static_cast<size_t>(chunk) * channels;
+      inMeter.Add(dry.data(), samples);
+      renderer.Process(dry.data(), wet.data(), chunk);
+      outMeter.Add(wet.data(), samples);
+      output.Write(wet.data(), chunk);
+      summary.frames += chunk;
+      progress.Update(summary.frames);
+    }
+  }
+  progress.Finish();
+  input.Finish();
+  summary.in = inMeter.Levels();
+  summary.out = outMeter.Levels();
+  return summary;
 }
 
 }  // namespace OrvoCli

@@ -1,6 +1,7 @@
 #pragma once
 // What every command that talks to the effect shares: opening the module, creating an instance for an
-// audio layout and rate, applying --load-state and --set, and rendering audio through it in blocks.
+// audio layout and rate, applying --load-state and --set, and rendering audio through it in blocks, held
+// whole in memory or streamed from file to file.
 // Host failures become CliErrors: settings the effect refuses are usage errors, everything else a
 // processing error.
 
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "host/cli/audio_file.h"
+#include "host/cli/audio_stream.h"
 #include "host/cli/cli_args.h"
+#include "host/cli/signal_stats.h"
 #include "host/cli/state_file.h"
 #include "host/orvo_host.h"
 
@@ -38,5 +41,17 @@ std::string ApplySettings(orvo_host::EffectInstance& effect, const CommandLine& 
 // Processes audio through the effect in blocks of blockFrames; the result has the same layout.
 AudioData RenderThrough(orvo_host::EffectInstance& effect, const AudioData& input, int blockFrames,
                         ProgressBar& progress);
+
+struct StreamSummary {
+  int64_t frames = 0;
+  SignalLevels in;   // measured before the effect
+  SignalLevels out;  // the effect's output, before any clipping in the file
+};
+
+// The same, a piece at a time from input to output, so memory stays flat for any length. The effect sees
+// exactly the blocks RenderThrough would give it. Throws when the input turns out corrupt; the caller
+// then discards the output.
+StreamSummary RenderStream(orvo_host::EffectInstance& effect, AudioReader& input, AudioWriter& output,
+                           int blockFrames, ProgressBar& progress);
 
 }  // namespace OrvoCli

@@ -3,18 +3,57 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace OrvoCli {
 
-SignalLevels MeasureLevels(const AudioData& audio) {
-  SignalLevels levels;
-  double sumSquares = 0.0;
-  for (float s : audio.samples) {
-    levels.peak = std::max(levels.peak, static_cast<double>(std::abs(s)));
-    sumSquares += static_cast<double>(s) * s;
+namespace {
+
+// Four floats processed together (GCC and Clang vector extensions), so a long file is measured at about
+// the speed it is read.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = int32_t __attribute__((vector_size(16)));
+
+// Squares are summed in single precision over runs this long and carried into the double total between
+// runs: short enough that the float sums stay exact to well under a hundredth of a decibel.
+constexpr size_t kRunSamples = 1024;
+
+}  // namespace
+
+void LevelMeter::Add(const float* samples, size_t n) {
+  const size_t whole = n - n % 4;
+  Lanes top = {peak, peak, peak, peak};
+  size_t i = 0;
+  while (i < whole) {
+    Lanes sum = {};
+    for (const size_t end = std::min(whole, i + kRunSamples); i < end; i += 4) {
+      Lanes v;
+      std::memcpy(&v, samples + i, sizeof v);
+      sum += v * v;
+      const Lanes magnitude = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(v) & 0x7FFFFFFF);
+      top = magnitude > top ? magnitude : top;  // a NaN sample leaves the peak alone, as std::max does
+    }
+    sumSquares += (static_cast<double>(sum[0]) + sum[1]) + (static_cast<double>(sum[2]) + sum[3]);
   }
-  if (!audio.samples.empty()) levels.rms = std::sqrt(sumSquares / static_cast<double>(audio.samples.size()));
+  peak = std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
+  for (; i < n; ++i) {
+    sumSquares += static_cast<double>(samples[i]) * samples[i];
+    peak = std::max(peak, std::abs(samples[i]));
+  }
+  count += n;
+}
+
+SignalLevels LevelMeter::Levels() const {
+  SignalLevels levels;
+  levels.peak = peak;
+  if (count > 0) levels.rms = std::sqrt(sumSquares / static_cast<double>(count));
   return levels;
+}
+
+SignalLevels MeasureLevels(const AudioData& audio) {
+  LevelMeter meter;
+  meter.Add(audio.samples.data(), audio.samples.size());
+  return meter.Levels();
 }
 
 std::string FormatDbfs(double level) {

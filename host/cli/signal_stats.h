@@ -1,7 +1,9 @@
 #pragma once
-// Level measurements for the summaries and the demo's plot: peak and RMS over a whole signal, and a
-// windowed RMS envelope.
+// Level measurements for the summaries and the demo's plot: peak and RMS over a whole signal (at once or
+// piece by piece), and windowed envelopes.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,18 @@ namespace OrvoCli {
 struct SignalLevels {
   double peak = 0.0;  // largest absolute sample, any channel
   double rms = 0.0;   // over every sample of every channel
+};
+
+// Peak and RMS gathered a piece at a time, for signals too long to hold at once.
+class LevelMeter {
+ public:
+  void Add(const float* samples, size_t count);
+  SignalLevels Levels() const;
+
+ private:
+  float peak = 0.0f;
+  double sumSquares = 0.0;
+  uint64_t count = 0;
 };
 
 SignalLevels MeasureLevels(const AudioData& audio);

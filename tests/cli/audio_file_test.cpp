@@ -7,7 +7,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "host/cli/audio_stream.h"
 #include "host/cli/cli_error.h"
+#include "host/cli/staged_output.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace OrvoCli {
@@ -48,6 +50,61 @@ TEST(AudioFile, RoundTripsEachFormatKeepingChannelsAndRate) {
       ASSERT_NEAR(back.samples[i], original.samples[i], c.tolerance) << i;
     }
   }
+}
+
+TEST(AudioFile, ReadsRf64AndW64) {
+  ScratchDir dir;
+  for (const int container : {SF_FORMAT_RF64, SF_FORMAT_W64}) {
+    WriteWithSndfile(dir / "big.wav", container | SF_FORMAT_FLOAT, 2, 96000);
+    const AudioData back = ReadAudioFile(dir / "big.wav");
+    EXPECT_EQ(back.sampleRate, 96000);
+    EXPECT_EQ(back.samples, std::vector<float>(200, 0.25f)) << container;
+  }
+}
+
+// The container is chosen from the announced length before the first sample: a plain WAV or AIFF cannot
+// address more than 4 GB, so a .wav past that becomes RF64 and an AIFF is refused; FLAC has room.
+TEST(AudioFile, OutputsPastFourGigabytesGetAContainerThatHoldsThem) {
+  constexpr int64_t kHourAt192k = 3600LL * 192000;  // stereo float: 5.5 GB
+  constexpr int64_t kJustUnder = (kMax32BitFileBytes - 4096) / 8;
+  const struct {
+    const char* name;
+    int64_t announced;
+    int container;  // 0: refused
+  } cases[] = {
+      {"under.wav", kJustUnder, SF_FORMAT_WAV},  {"past.wav", kJustUnder + 1, SF_FORMAT_RF64},
+      {"hour.wav", kHourAt192k, SF_FORMAT_RF64}, {"hour.flac", kHourAt192k, SF_FORMAT_FLAC},
+      {"hour.aif", kHourAt192k, SF_FORMAT_AIFF},  // 24-bit: 4.1 GB still fits
+      {"twohours.aif", 2 * kHourAt192k, 0},
+  };
+  const std::vector<float> frames(200, 0.5f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    StagedOutput output(dir / c.name);
+    if (c.container == 0) {
+      ExpectCliError([&] { AudioWriter(output, 2, 192000, c.announced); }, kExitUsage,
+                     "would pass the 4 GB an AIFF file can hold; write .wav (RF64 past 4 GB) or .flac");
+      continue;
+    }
+    AudioWriter writer(output, 2, 192000, c.announced);
+    EXPECT_EQ(writer.IsRf64(), c.container == SF_FORMAT_RF64);
+    writer.Write(frames.data(), 100);
+    writer.Close();
+    output.Commit();
+    SF_INFO info{};
+    SNDFILE* raw = sf_open((dir / c.name).c_str(), SFM_READ, &info);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, c.container);
+    sf_close(raw);
+    EXPECT_EQ(ReadAudioFile(dir / c.name).samples.size(), 200u);
+  }
+  // A plain WAV fed past what a 32-bit size can say fails instead of writing a corrupt header.
+  ScratchDir dir;
+  StagedOutput output(dir / "short.wav");
+  AudioWriter writer(output, 2, 44100, 100);
+  writer.Write(frames.data(), 100);
+  ExpectCliError([&] { writer.Write(frames.data(), kJustUnder); }, kExitProcessing, "beyond 4 GB");
 }
 
 TEST(AudioFile, IntegerFormatsClipInsteadOfWrapping) {

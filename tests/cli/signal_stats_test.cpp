@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <sstream>
+#include <vector>
 
 #include "host/cli/progress_bar.h"
 
@@ -28,6 +31,37 @@ TEST(SignalStats, MeasuresPeakAndRmsOverAllChannels) {
   EXPECT_EQ(FormatDbfs(1.0), "0.0 dBFS");
   EXPECT_EQ(FormatDbfs(0.0), "-inf dBFS");
   EXPECT_EQ(MeasureLevels(AudioData{}).rms, 0.0);
+}
+
+// The meter adds pieces in lanes and runs: any split, and lengths on and off the lane and run edges, must
+// give the peak exactly and the RMS to within rounding of a plain double sum.
+TEST(SignalStats, LevelMeterGivesTheSameLevelsPieceByPiece) {
+  uint32_t seed = 99;
+  for (size_t length : {0, 1, 3, 4, 5, 1023, 1024, 1025, 9000}) {
+    std::vector<float> samples(length);
+    double sumSquares = 0.0;
+    float peak = 0.0f;
+    for (float& s : samples) {
+      seed = seed * 1664525u + 1013904223u;
+      s = static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
+      sumSquares += static_cast<double>(s) * s;
+      peak = std::max(peak, std::abs(s));
+    }
+    const double rms = length ? std::sqrt(sumSquares / static_cast<double>(length)) : 0.0;
+    for (size_t piece : {1, 3, 7, 4096, 100000}) {
+      SCOPED_TRACE(std::to_string(length) + " samples in pieces of " + std::to_string(piece));
+      LevelMeter meter;
+      for (size_t at = 0; at < length; at += piece)
+        meter.Add(samples.data() + at, std::min(piece, length - at));
+      EXPECT_EQ(meter.Levels().peak, peak);
+      EXPECT_NEAR(meter.Levels().rms, rms, 1e-6 * rms);
+    }
+  }
+  // A NaN sample in a float file does not become the peak.
+  const float odd[] = {0.25f, std::nanf(""), -0.5f, 0.125f, std::nanf(""), 0.0f};
+  LevelMeter meter;
+  meter.Add(odd, 6);
+  EXPECT_EQ(meter.Levels().peak, 0.5);
 }
 
 TEST(SignalStats, EnvelopeHasOneValuePerWindowWithAShortLastWindow) {

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "aax/aax_interfaces.h"
 #include "host/host_description.h"
@@ -204,6 +208,37 @@ TEST(ModuleEndToEnd, RendersStereoAndMonoAndBypassesExactly) {
       Buffers in = Sine(channels, frames);
       EXPECT_EQ(Render(*fx, in, frames), in) << frames;
     }
+  }
+}
+
+// A run keeps standard output on the capture from its first block to its last instead of switching it
+// round every block, and still knows the last block's line: at every collection and at the end.
+TEST(ModuleEndToEnd, ARenderRunCapturesOnceAndKeepsTheLastLine) {
+  auto module = Module::Open(ORVO_MODULE_PATH);
+  auto stdoutFile = [] {
+    struct stat st {};
+    fstat(STDOUT_FILENO, &st);
+    return std::pair(st.st_dev, st.st_ino);
+  };
+  const auto caller = stdoutFile();
+  Buffers in = Sine(1, 4);
+  auto other = module->CreateInstance(Layout::Mono, 44100);
+  for (int32_t blocks : {1, 5, EffectInstance::kRunCollectBlocks, EffectInstance::kRunCollectBlocks + 3}) {
+    SCOPED_TRACE(blocks);
+    auto fx = module->CreateInstance(Layout::Mono, 44100);
+    {
+      EffectInstance::RenderRun run(*fx);
+      for (int32_t b = 0; b < blocks; ++b) {
+        Render(*fx, in, 4);
+        ASSERT_NE(stdoutFile(), caller) << "block " << b;
+      }
+      Render(*other, in, 4);  // another instance's block joins the run instead of ending it
+      ASSERT_NE(stdoutFile(), caller);
+      EXPECT_EQ(fx->LastRenderDiagnostic(),
+                blocks >= EffectInstance::kRunCollectBlocks ? "attach input buffers: 0 - 2" : "");
+    }
+    EXPECT_EQ(stdoutFile(), caller);
+    EXPECT_EQ(fx->LastRenderDiagnostic(), "attach input buffers: 0 - 2");
   }
 }
 

@@ -72,6 +72,15 @@ TEST(HostLibrary, CaptureKeepsModuleLinesFromStandardOutput) {
   EXPECT_EQ(capture.End(), "from the module 7\n");
   capture.Begin();
   EXPECT_EQ(capture.End(), "");
+  // A long run collects as it goes, each time only what came since, and stays redirected between.
+  capture.Begin();
+  std::printf("block 1\n");
+  EXPECT_EQ(capture.Collect(), "block 1\n");
+  std::printf("block 2\n");
+  EXPECT_EQ(capture.Collect(), "block 2\n");
+  std::printf("block 3\n");
+  EXPECT_EQ(capture.End(), "block 3\n");
+  EXPECT_EQ(capture.Collect(), "");
   StdoutCapture verbose(false);
   EXPECT_FALSE(verbose.Enabled());
   verbose.Begin();
