@@ -1,16 +1,20 @@
-// The render path allocates nothing once the first block has sized the buffers.
+// The render path allocates nothing once the first block has sized the buffers; and a construction whose
+// allocation fails never lets the exception reach the host.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "aax/aax_describe.h"
 #include "plugin/tarvik_orvo.h"
 #include "tests/aax/aax_test_support.h"
 
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<int> allocations{0};
+// While not negative: the number of allocations that still succeed before one throws.
+std::atomic<int> allocationsBeforeFailure{-1};
 }  // namespace
 
 // The replacements pair malloc with free; the compiler cannot see that they belong together.
@@ -18,6 +22,8 @@ std::atomic<int> allocations{0};
 
 void* operator new(std::size_t size) {
   if (counting.load()) ++allocations;
+  if (allocationsBeforeFailure.load() == 0) throw std::bad_alloc();
+  if (allocationsBeforeFailure.load() > 0) --allocationsBeforeFailure;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -40,6 +46,24 @@ TEST(RenderBlock, AllocatesNothingAfterTheFirstBlock) {
     for (int block = 0; block < 4; ++block) fx.Render(in, out, 512);
     counting = false;
     EXPECT_EQ(allocations.load(), 0) << channels;
+  }
+}
+
+TEST(CreationProcedures, ReturnNoneWhenConstructionThrows) {
+  for (auto* make : {&MakeEffectInstance, &MakeEditorBinding}) {
+    for (int succeeding : {0, 1, 3, 10}) {
+      allocationsBeforeFailure = succeeding;
+      AAX_IUnknown* made = make();
+      allocationsBeforeFailure = -1;
+      if (succeeding == 0) {
+        EXPECT_EQ(made, nullptr);
+      }
+      if (made) made->Release();  // construction needed fewer allocations than that
+    }
+    // The factory's lock was released on the way out: the next construction goes ahead.
+    AAX_IUnknown* made = make();
+    ASSERT_NE(made, nullptr);
+    made->Release();
   }
 }
 
