@@ -11,6 +11,8 @@ namespace {
 
 constexpr double kTicksPerQuarter = 960000.0;
 
+thread_local bool inModuleRender = false;
+
 std::string TextOf(const AAX_CString& s) { return s.Str(); }
 
 void Check(AAX_Result result, const std::string& what) {
@@ -79,6 +81,8 @@ void EffectInstance::Impl::SendAllParameterValues() {
   }
 }
 
+bool InModuleRender() { return inModuleRender; }
+
 EffectInstance::EffectInstance(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 EffectInstance::~EffectInstance() = default;
 
@@ -92,6 +96,8 @@ AAX_IEffectParameters* EffectInstance::Interface() const { return impl_->paramet
 const std::vector<std::pair<std::string, double>>& EffectInstance::SetValueRequests() const {
   return impl_->controller->Automation().setValueRequests;
 }
+
+int32_t EffectInstance::Latency() const { return impl_->controller->Latency(); }
 
 int32_t EffectInstance::ChangeCount() const {
   int32_t count = 0;
@@ -191,7 +197,9 @@ void EffectInstance::RenderBlock(const float* const* inputs, float* const* outpu
   AAX_RenderContext* contexts[1] = {&s.storage.context};
   {
     StdoutCapture::Scope scope(s.module.capture, s.lastRenderDiagnostic);
+    inModuleRender = true;
     s.component.processProc(contexts, contexts + 1);
+    inModuleRender = false;
   }
   if (!s.lastRenderDiagnostic.empty() && s.lastRenderDiagnostic.back() == '\n')
     s.lastRenderDiagnostic.pop_back();
