@@ -51,6 +51,16 @@ struct SampleCounts {
   std::string Describe() const;
 };
 
+// One block's planar buffers (noise in, output out) and the pointer arrays the host library takes.
+struct BlockBuffers {
+  BlockBuffers(int channels, int32_t frames);
+  void Noise(std::mt19937& rng);  // fills the inputs with uniform noise in -0.5 .. 0.5
+  void Render(orvo_host::EffectInstance& effect);
+  std::vector<std::vector<float>> in, out;
+  std::vector<const float*> inPointers;
+  std::vector<float*> outPointers;
+};
+
 // Renders frames of planar input (one vector per channel) in blocks whose sizes come from nextBlock and
 // returns the planar output.
 std::vector<std::vector<float>> RenderPlanar(orvo_host::EffectInstance& effect,

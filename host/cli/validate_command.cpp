@@ -64,6 +64,25 @@ std::vector<std::vector<float>> RenderPlanar(orvo_host::EffectInstance& effect,
   return output;
 }
 
+BlockBuffers::BlockBuffers(int channels, int32_t frames)
+    : in(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames))), out(in) {
+  for (size_t c = 0; c < in.size(); ++c) {
+    inPointers.push_back(in[c].data());
+    outPointers.push_back(out[c].data());
+  }
+}
+
+void BlockBuffers::Noise(std::mt19937& rng) {
+  std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+  for (auto& channel : in)
+    for (float& x : channel) x = uniform(rng);
+}
+
+void BlockBuffers::Render(orvo_host::EffectInstance& effect) {
+  effect.RenderBlock(inPointers.data(), outPointers.data(),
+                     static_cast<int32_t>(in.empty() ? 0 : in[0].size()));
+}
+
 const char* LayoutName(orvo_host::Layout layout) {
   return layout == orvo_host::Layout::Mono ? "mono" : "stereo";
 }

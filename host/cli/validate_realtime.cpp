@@ -15,21 +15,11 @@ void CheckRenderAlongsideHost(orvo_host::Module& module, Layout layout, const Va
                               ValidationReport& report) {
   auto effect = module.CreateInstance(layout, 48000);
   const std::vector<orvo_host::ParameterInfo> params = effect->Parameters();
-  const int channels = effect->InputChannels();
   const int blocks = options.quick ? 200 : 4000;
   std::mt19937 rng(options.seed + 2);
-  std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-  std::vector<std::vector<float>> in(static_cast<size_t>(channels), std::vector<float>(512));
-  for (auto& channel : in)
-    for (float& x : channel) x = uniform(rng);
-  std::vector<std::vector<float>> out = in;
-  std::vector<const float*> inPointers;
-  std::vector<float*> outPointers;
-  for (int c = 0; c < channels; ++c) {
-    inPointers.push_back(in[static_cast<size_t>(c)].data());
-    outPointers.push_back(out[static_cast<size_t>(c)].data());
-  }
-  effect->RenderBlock(inPointers.data(), outPointers.data(), 512);  // sizes the buffers
+  BlockBuffers buffers(effect->InputChannels(), 512);
+  buffers.Noise(rng);
+  buffers.Render(*effect);  // sizes the module's buffers
 
   std::atomic<bool> rendering{true};
   std::atomic<int> updates{0}, saves{0};
@@ -55,9 +45,10 @@ void CheckRenderAlongsideHost(orvo_host::Module& module, Layout layout, const Va
   // may be scheduled rarely), within four times the planned blocks.
   int rendered = 0;
   while (rendered < blocks || (updates.load() < blocks / 2 && rendered < 4 * blocks)) {
-    effect->RenderBlock(inPointers.data(), outPointers.data(), 512);
-    for (const auto& channel : out) counts.Add(channel.data(), 512);
+    buffers.Render(*effect);
+    for (const auto& channel : buffers.out) counts.Add(channel.data(), 512);
     ++rendered;
+    std::this_thread::yield();  // a workstation's render thread waits for its next buffer
   }
   ArmAllocationCount(false);
   const int64_t allocations = ModuleRenderAllocations() - before;

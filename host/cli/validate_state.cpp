@@ -52,16 +52,7 @@ void CheckAutomation(orvo_host::Module& module, Layout layout, const ValidateOpt
   const std::vector<ParameterInfo> params = effect->Parameters();
   const int subBlocks = options.quick ? 1000 : 20000;
   std::uniform_real_distribution<double> position(0.0, 1.0);
-  std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-  const int channels = effect->InputChannels();
-  std::vector<std::vector<float>> in(static_cast<size_t>(channels), std::vector<float>(32));
-  std::vector<std::vector<float>> out = in;
-  std::vector<const float*> inPointers;
-  std::vector<float*> outPointers;
-  for (int c = 0; c < channels; ++c) {
-    inPointers.push_back(in[static_cast<size_t>(c)].data());
-    outPointers.push_back(out[static_cast<size_t>(c)].data());
-  }
+  BlockBuffers buffers(effect->InputChannels(), 32);
   SampleCounts counts;
   int updates = 0;
   for (int block = 0; block < subBlocks; ++block) {
@@ -70,10 +61,9 @@ void CheckAutomation(orvo_host::Module& module, Layout layout, const ValidateOpt
       effect->SetPosition(p.id, position(rng));
       ++updates;
     }
-    for (auto& channel : in)
-      for (float& x : channel) x = uniform(rng);
-    effect->RenderBlock(inPointers.data(), outPointers.data(), 32);
-    for (const auto& channel : out) counts.Add(channel.data(), 32);
+    buffers.Noise(rng);
+    buffers.Render(*effect);
+    for (const auto& channel : buffers.out) counts.Add(channel.data(), 32);
   }
   std::string problem;
   const bool sane = ParametersSane(*effect, &problem);
