@@ -1,4 +1,5 @@
-// The seven exports. Each runs inside a handler that turns any exception into 0x8000FFFF; none takes a lock.
+// The seven exports and the two creation procedures. Each export runs inside a handler that turns any
+// exception into 0x8000FFFF; start-up and shutdown hold the host-services mutex, the others take no lock.
 #include <memory>
 #include <mutex>
 
@@ -28,13 +29,25 @@ AAX_Result Guarded(F work) {
 
 }  // namespace
 
+// The host calls the creation procedures directly, outside any export's handler: a construction that
+// throws (out of memory, say) gives no object instead of an exception in the host.
 AAX_IUnknown* MakeEffectInstance() {
-  TarvikOrvo* instance = CreateEffectInstance();
-  return instance ? static_cast<AAX_IEffectParameters*>(static_cast<AAX_CIPlugParameters*>(instance))
-                  : nullptr;
+  try {
+    TarvikOrvo* instance = CreateEffectInstance();
+    return instance ? static_cast<AAX_IEffectParameters*>(static_cast<AAX_CIPlugParameters*>(instance))
+                    : nullptr;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
-AAX_IUnknown* MakeEditorBinding() { return static_cast<AAX_IEffectGUI*>(new AAX_CEffectGUI_IPLUG()); }
+AAX_IUnknown* MakeEditorBinding() {
+  try {
+    return static_cast<AAX_IEffectGUI*>(new AAX_CEffectGUI_IPLUG());
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 ORVO_EXPORT AAX_Result ACFRegisterPlugin(AAX_IUnknown* host, AAX_IUnknown** pluginDefinition) {
   return Guarded([&] {

@@ -77,7 +77,8 @@ class AAX_CParameter : public AAX_CParameterBase {
     const T value = taper_->NormalisedToValue(normalised);
     if (!pendingReport_ && value == Value()) return;
     value_.store(value, std::memory_order_relaxed);
-    if (delegate_) delegate_->PostCurrentValue(identifier_, normalised);
+    // The host is told the position the value holds: a switch updated to 0.7 reports its step, 0.
+    if (delegate_) delegate_->PostCurrentValue(identifier_, taper_->ValueToNormalised(value));
     pendingReport_ = false;
   }
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -65,6 +66,9 @@ AAX_Result IPlugAAX::DefineHostParameters() {
   float rate = 0.0f;
   if (controller && controller->GetSampleRate(&rate) == aax_status::kOk) ChangeSampleRate(rate);
   IPlugLockGuard guard(*this);
+  int32_t outputStem = 0;
+  if (controller && controller->GetOutputStemFormat(&outputStem) == aax_status::kOk)
+    outputsAtInit = aax_stem::ChannelCount(outputStem);
   ResetProcessing();
   inputsAtReset = 0;
   for (int32_t i = 0; i < InputCount(); ++i) inputsAtReset += IsInputConnected(i) ? 1 : 0;
@@ -123,9 +127,15 @@ void IPlugAAX::AddHostParameter(int32_t index) {
 AAX_Result IPlugAAX::ApplyHostValue(const char* id, double normalised, int32_t) {
   AAX_IParameter* host = parameters.Find(id);
   if (!host) return aax_status::kNoSuchParameter;
+  // A position is held to 0..1 where it enters; NaN is no change at all.
+  if (std::isnan(normalised)) return aax_status::kOk;
+  normalised = std::fmin(std::fmax(normalised, 0.0), 1.0);
   host->UpdateNormalisedValue(normalised);
   const int32_t index = ParamIndexFromId(id);
   if (index >= 0 && index < ParamCount()) {
+    // A switch takes the position of the step the host parameter landed on (0.7 is "off" there), so that
+    // what the host shows, what the engine plays and what the state saves agree.
+    if (host->Type() == 0) normalised = host->NormalisedValue();
     IPlugLockGuard guard(*this);
     ParamAt(index)->SetFromNormalised(normalised);
     PushParamToEditor(index, normalised, true);

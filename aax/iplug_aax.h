@@ -9,7 +9,10 @@
 // the effect-parameters interface destroys the plug-in.
 //
 // Locks: RenderBlock holds the plug-in's recursive lock for the whole block; ApplyHostValue holds it around
-// the plug-in side of an update; chunk operations rely on the plug-in's own hooks to lock.
+// the plug-in side of an update; DefineHostParameters holds it around ResetProcessing and Uninitialise
+// around dropping the host parameters, which a block in flight reads. Saving and restoring lock inside the
+// plug-in's hooks; LoadChunk also holds the lock while it reads the restored positions and CompareChunk
+// while it compares, but neither holds it while calling back into the host.
 #pragma once
 
 #include <cstdint>
@@ -80,4 +83,7 @@ class IPlugAAX : public IPlugBase, public AAX_CIPlugParameters {
   // Connected inputs when ResetProcessing last ran: a change of the connected set needs a reset as much as a
   // change of block length does.
   int32_t inputsAtReset = 0;
+  // Output channels of the component at the last initialisation; a block that arrives while the instance
+  // is not initialised silences that many host buffers (none before the first initialisation).
+  int32_t outputsAtInit = 0;
 };

@@ -37,7 +37,10 @@ void IPlugAAX::RenderBlock(AAX_RenderContext* context) {
   int32_t inputStem = 0, outputStem = 0;
   if (!controller || !masterBypass || controller->GetInputStemFormat(&inputStem) != aax_status::kOk ||
       controller->GetOutputStemFormat(&outputStem) != aax_status::kOk) {
-    return;  // not initialised: there is nothing to render with
+    // Not initialised: there is nothing to render with, and the host must not play what its buffers held.
+    // Without a controller to ask, the output count is the one the component had when last initialised.
+    SilenceOutputs(hostOutputs, hostOutputs ? outputsAtInit : 0, frames);
+    return;
   }
   const bool bypassed = masterBypass->Value();
   const int32_t inputs = hostInputs ? aax_stem::ChannelCount(inputStem) : 0;

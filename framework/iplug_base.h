@@ -94,9 +94,10 @@ struct PresetSlot {
 // Initialisation (host thread): the adapter calls ChangeSampleRate and then ResetProcessing.
 //
 // Rendering (the host's audio thread): the adapter's render callback takes the lock for the whole block,
-// calls ChangeBlockSize and ResetProcessing when the frame count changes, then ClearChannelBuffers,
-// SetInputsConnected, BindInputs, SetOutputsConnected, BindOutputs and RunProcess or RunBypassed. So engine
-// settings change only between blocks.
+// marks the channels the host connected (SetInputsConnected, SetOutputsConnected), calls ChangeBlockSize and
+// ResetProcessing when the frame count or the set of connected inputs differs from the last reset, then
+// ClearChannelBuffers, BindInputs, BindOutputs and RunProcess or RunBypassed. So engine settings change only
+// between blocks, and a block of a new length is processed from its own samples after the reset.
 //
 // Parameters: a host change (host parameter thread) runs under the lock: SetFromNormalised on the record, the
 // editor's controls, then ParameterChanged(index, kChangeFromHost). An editor gesture (editor window thread)

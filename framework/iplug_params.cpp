@@ -15,7 +15,10 @@ void IPlugBase::SetParameterFromGUI(int32_t index, double normalised) {
   TracePoint("IPlugBase::SetParameterFromGUI", 570, "%d:%f", index, normalised);
   IPlugLockGuard guard(*this);
   PluginParam* param = ParamAt(index);
-  if (param == nullptr) return;
+  // The host is told the position the parameter takes, so a gesture outside 0..1 (or NaN, which changes
+  // nothing) never reaches it.
+  if (param == nullptr || std::isnan(normalised)) return;
+  normalised = std::fmin(std::fmax(normalised, 0.0), 1.0);
   param->SetFromNormalised(normalised);
   NotifyHostOfValue(index, normalised);
   ParameterChanged(index, kChangeFromEditor);

@@ -16,16 +16,20 @@ bool IPlugBase::SerializeParams(StateChunk& chunk) {
 
 int32_t IPlugBase::UnserializeParams(const StateChunk& chunk, int32_t start) {
   IPlugLockGuard guard(*this);
-  int32_t storedCount = ParamCount();
-  int32_t position = chunk.ReadInt32(start, &storedCount);
-  const int32_t count = storedCount < ParamCount() ? storedCount : ParamCount();
-  for (int32_t i = 0; i < count && position >= 0; ++i) {
+  // Bytes are read as the layout only when they can be it: a stored count from 1 to the parameter count and
+  // room for that many values. Anything else (a damaged chunk, a text that is no document) keeps every value
+  // and reports -1, so garbage is never applied as parameter values.
+  int32_t count = 0;
+  int32_t position = chunk.ReadInt32(start, &count);
+  const bool readable = position >= 0 && count >= 1 && count <= ParamCount() &&
+                        int64_t{position} + 8 * int64_t{count} <= chunk.Length();
+  if (!readable) position = -1;
+  for (int32_t i = 0; readable && i < count; ++i) {
     PluginParam& param = *params[static_cast<size_t>(i)];
     TracePoint("IPlugBase::UnserializeParams", 666, "%d %s %f", i, param.Name(), param.Value());
     double v = 0.0;
     position = chunk.ReadDouble(position, &v);
-    // A value the chunk does not hold leaves the parameter as it was.
-    if (position >= 0) param.SetValue(param.Clamp(v));
+    param.SetValue(param.Clamp(v));
   }
   NotifyAllParametersChanged(kChangeFromRestore);
   return position;

@@ -69,6 +69,9 @@ double PluginParam::ToNormalised(double plain) const {
 }
 
 void PluginParam::SetFromNormalised(double normalised) {
+  // A position is held to 0..1 where it enters; one that is not a number changes nothing.
+  if (std::isnan(normalised)) return;
+  normalised = std::fmin(std::fmax(normalised, 0.0), 1.0);
   double v = std::pow(normalised, curve) * (max - min) + min;
   if (kind != kParamFloat) {
     v = std::floor(v / step + 0.5) * step;

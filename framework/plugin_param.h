@@ -33,6 +33,7 @@ class PluginParam {
 
   double ToNormalised(double plain) const;
   double NormalisedValue() const { return ToNormalised(value); }
+  // Positions outside 0..1 are held to the range; NaN leaves the value as it is.
   void SetFromNormalised(double normalised);
   // Plain value as stored, neither clamped nor quantised; restores clamp before calling it.
   void SetValue(double plain) { value = plain; }

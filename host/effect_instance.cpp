@@ -12,6 +12,8 @@ namespace {
 
 constexpr double kTicksPerQuarter = 960000.0;
 
+thread_local bool inModuleRender = false;
+
 std::string TextOf(const AAX_CString& s) { return s.Str(); }
 
 void Check(AAX_Result result, const std::string& what) {
@@ -80,6 +82,8 @@ void EffectInstance::Impl::SendAllParameterValues() {
   }
 }
 
+bool InModuleRender() { return inModuleRender; }
+
 EffectInstance::EffectInstance(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 EffectInstance::~EffectInstance() = default;
 
@@ -93,6 +97,8 @@ AAX_IEffectParameters* EffectInstance::Interface() const { return impl_->paramet
 const std::vector<std::pair<std::string, double>>& EffectInstance::SetValueRequests() const {
   return impl_->controller->Automation().setValueRequests;
 }
+
+int32_t EffectInstance::Latency() const { return impl_->controller->Latency(); }
 
 int32_t EffectInstance::ChangeCount() const {
   int32_t count = 0;
@@ -193,7 +199,9 @@ void EffectInstance::RenderBlock(const float* const* inputs, float* const* outpu
   s.storage.frames = frames;
   AAX_RenderContext* contexts[1] = {&s.storage.context};
   if (s.inRun) {
+    inModuleRender = true;
     s.component.processProc(contexts, contexts + 1);
+    inModuleRender = false;
     if (++s.blocksSinceCollect >= kRunCollectBlocks) {
       s.KeepLastLine(s.module.capture.Collect());
       s.blocksSinceCollect = 0;
@@ -202,7 +210,9 @@ void EffectInstance::RenderBlock(const float* const* inputs, float* const* outpu
     std::string text;
     {
       StdoutCapture::Scope scope(s.module.capture, text);
+      inModuleRender = true;
       s.component.processProc(contexts, contexts + 1);
+      inModuleRender = false;
     }
     s.KeepLastLine(text);
   }

@@ -65,7 +65,12 @@ AAX_Result HostAutomation::PostSetValueRequest(const char* id, double normalised
   return instance->UpdatePosition(id, normalised, 0);
 }
 
-AAX_Result HostAutomation::PostCurrentValue(const char*, double) { return aax_status::kOk; }
+AAX_Result HostAutomation::PostCurrentValue(const char* id, double normalised) {
+  if (!id) return aax_status::kNoSuchParameter;
+  std::lock_guard<std::mutex> guard(mutex_);
+  currentValues.emplace_back(id, normalised);
+  return aax_status::kOk;
+}
 
 AAX_Result HostAutomation::PostTouchRequest(const char*) {
   std::lock_guard<std::mutex> guard(mutex_);

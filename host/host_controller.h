@@ -35,7 +35,8 @@ class HostTransport : public AAX_ITransportHost {
 };
 
 // Confirms every set-value request at once with the update query, as a workstation confirms automation;
-// touches, releases and requests are recorded (under a mutex: requests come from several threads).
+// touches, releases, requests and the current values the module reports are recorded (under a mutex:
+// requests come from several threads).
 class HostAutomation : public AAX_IAutomationDelegateHost {
  public:
   explicit HostAutomation(HostController& owner) : owner_(owner) {}
@@ -48,6 +49,7 @@ class HostAutomation : public AAX_IAutomationDelegateHost {
   AAX_Result PostReleaseRequest(const char* id) override;
 
   std::vector<std::pair<std::string, double>> setValueRequests;
+  std::vector<std::pair<std::string, double>> currentValues;  // what the module reported as each value
   int touches = 0;
   int releases = 0;
 

@@ -216,6 +216,9 @@ class EffectInstance {
   void LoadState(const std::vector<uint8_t>& data);
   int32_t ChangeCount() const;
 
+  // The signal latency the module reported to its controller, in samples.
+  int32_t Latency() const;
+
   // Set-value requests the module sent to the host so far (identifier, position), for inspection.
   const std::vector<std::pair<std::string, double>>& SetValueRequests() const;
   // The instance's effect-parameters interface, for callers that need the raw host queries.
@@ -253,5 +256,9 @@ class EditorSession {
   explicit EditorSession(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// True on a thread while it is inside the module's process procedure, so that a caller can tell the
+// module's own work (allocations, say) from the host's around it.
+bool InModuleRender();
 
 }  // namespace orvo_host

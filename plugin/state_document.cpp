@@ -1,6 +1,8 @@
 // The saved state: one line of JSON naming every parameter with its plain value, stored as a counted string.
 // Restoring reads the document by parameter name, so a state survives parameters being added or reordered.
-// Chunks written in the older byte layout do not parse as JSON; they are read as that layout instead.
+// Only a JSON object is a document: any other text (one that does not parse, or a number, string or array,
+// as the bytes of an older byte-layout chunk may read) goes to the byte-layout reader, which applies it only
+// when the bytes can be that layout.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -33,17 +35,15 @@ int32_t TarvikOrvo::RestoreState(const StateChunk& chunk, int32_t start) {
   std::string text;
   const int32_t position = chunk.ReadString(start, &text);
   const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-  if (document.is_discarded()) return UnserializeParams(chunk, start);
+  if (!document.is_object()) return UnserializeParams(chunk, start);
 
   // Work on a copy of the values and apply them together, so a restore never stops half-way. Entries that
   // are not {"name": string, "value": number} are skipped; the later of two entries with one name wins.
   std::vector<double> values;
   for (int32_t i = 0; i < ParamCount(); ++i) values.push_back(ParamAt(i)->Value());
   const nlohmann::json* params = nullptr;
-  if (document.is_object()) {
-    auto found = document.find("params");
-    if (found != document.end() && found->is_array()) params = &*found;
-  }
+  auto found = document.find("params");
+  if (found != document.end() && found->is_array()) params = &*found;
   if (params != nullptr) {
     for (const nlohmann::json& entry : *params) {
       if (!entry.is_object()) continue;

@@ -28,6 +28,29 @@ bool HasMultiByte(const char* text, int length) {
   return false;
 }
 
+// Copies the scratch's first box-sized area back onto box of the bitmap, run by run, skipping the pixels
+// the text left as they were: a blend below full opacity would otherwise round untouched pixels (alpha
+// 255 becomes 254 at opacity 0.5).
+void CopyBackChanged(LICE_IBitmap* bitmap, LICE_SysBitmap* scratch, const RECT& box, float opacity) {
+  const int bw = box.right - box.left, bh = box.bottom - box.top;
+  for (int y = 0; y < bh; ++y) {
+    const PackedPixel* drawn = scratch->Pixels() + static_cast<long>(y) * scratch->RowStride();
+    const int row = bitmap->IsBottomUp() ? bitmap->Height() - 1 - (box.top + y) : box.top + y;
+    const PackedPixel* before = bitmap->Pixels() + static_cast<long>(row) * bitmap->RowStride() + box.left;
+    for (int x = 0; x < bw;) {
+      if (drawn[x] == before[x]) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;
+      while (end < bw && drawn[end] != before[end]) ++end;
+      RECT run{x, y, end, y + 1};
+      BlitRect(bitmap, scratch, box.left + x, box.top + y, &run, opacity, Copy);
+      x = end;
+    }
+  }
+}
+
 }  // namespace
 
 LICE_CachedFont::LICE_CachedFont() { font_shared::FontCreated(); }
@@ -191,10 +214,13 @@ int LICE_CachedFont::DrawNative(LICE_IBitmap* bitmap, const char* text, int leng
   scratch = font_shared::TextScratch(bw, bh);
   BlitRect(scratch, bitmap, 0, 0, &box, 1.0f, Copy);
   prepare(sdc);
+  // The text's box is exactly as wide as its widest line, so the horizontal alignment, kept for the scratch
+  // draw, places every line within it as it would on a device context.
   RECT at{x - box.left, y - box.top, x - box.left + w, y - box.top + h};
-  int result = DrawNativeText(sdc, text, length, &at, (format & ~kAlignBits) | DT_NOPREFIX | DT_NOCLIP);
+  const UINT lineAlign = format & (DT_CENTER | DT_RIGHT);
+  int result =
+      DrawNativeText(sdc, text, length, &at, (format & ~kAlignBits) | lineAlign | DT_NOPREFIX | DT_NOCLIP);
   SelectObject(sdc, old);
-  RECT back{0, 0, bw, bh};
-  BlitRect(bitmap, scratch, box.left, box.top, &back, blendOpacity, Copy);
+  CopyBackChanged(bitmap, scratch, box, blendOpacity);
   return result;
 }

@@ -23,6 +23,9 @@ const char kUsage[] =
     "  state OUT                write the state chunk's data for the given settings\n"
     "  demo [DIR]               synthesise a guitar phrase, render it and plot dry against wet\n"
     "                           (default DIR ./orvo-demo)\n"
+    "  validate                 drive the module as a strict plug-in validator does (layouts, rates,\n"
+    "                           block sizes, hostile input, automation, state, allocations, threads);\n"
+    "                           one line per check, totals at the end; status 0 only when all pass\n"
     "  help                     this text\n"
     "\n"
     "options:\n"
@@ -35,6 +38,8 @@ const char kUsage[] =
     "  --save-state FILE        (render) the state chunk's data after rendering\n"
     "  --module PATH            the module to load (default: TarvikOrvo.aaxplugin next to orvo-host)\n"
     "  --verbose                let the module's own diagnostic lines through\n"
+    "  --quick                  (validate) the short run, a few seconds\n"
+    "  --seed N                 (validate) seed of every random input, 0 to 4294967295 (default 1)\n"
     "  -h, --help               this text\n"
     "\n"
     "exit status: 0 success, 1 usage error, 2 processing error\n";
@@ -51,9 +56,19 @@ const CommandWord kCommands[] = {
     {"describe", CommandKind::kDescribe, 0, 0, ""},   {"params", CommandKind::kParams, 0, 0, ""},
     {"render", CommandKind::kRender, 2, 2, "IN OUT"}, {"state", CommandKind::kState, 1, 1, "OUT"},
     {"demo", CommandKind::kDemo, 0, 1, "[DIR]"},      {"help", CommandKind::kHelp, 0, 0, ""},
+    {"validate", CommandKind::kValidate, 0, 0, ""},
 };
 
-enum OptionId { kOptSet, kOptBlock, kOptLoadState, kOptSaveState, kOptModule, kOptVerbose };
+enum OptionId {
+  kOptSet,
+  kOptBlock,
+  kOptLoadState,
+  kOptSaveState,
+  kOptModule,
+  kOptVerbose,
+  kOptQuick,
+  kOptSeed
+};
 
 struct OptionWord {
   const char* name;
@@ -71,12 +86,14 @@ const OptionWord kOptions[] = {
      kOptModule,
      true,
      {CommandKind::kDescribe, CommandKind::kParams, CommandKind::kRender, CommandKind::kState,
-      CommandKind::kDemo}},
+      CommandKind::kDemo, CommandKind::kValidate}},
     {"--verbose",
      kOptVerbose,
      false,
      {CommandKind::kDescribe, CommandKind::kParams, CommandKind::kRender, CommandKind::kState,
       CommandKind::kDemo}},
+    {"--quick", kOptQuick, false, {CommandKind::kValidate}},
+    {"--seed", kOptSeed, true, {CommandKind::kValidate}},
 };
 
 const CommandWord& FindCommand(const std::string& word) {
@@ -84,7 +101,7 @@ const CommandWord& FindCommand(const std::string& word) {
     if (word == c.word) return c;
   }
   throw UsageError("unknown command '" + word +
-                   "'; expected one of: describe, params, render, state, demo, help");
+                   "'; expected one of: describe, params, render, state, demo, validate, help");
 }
 
 const OptionWord& FindOption(const std::string& name) {
@@ -92,7 +109,8 @@ const OptionWord& FindOption(const std::string& name) {
     if (name == o.name) return o;
   }
   throw UsageError("unknown option '" + name +
-                   "'; expected --set, --block, --load-state, --save-state, --module or --verbose");
+                   "'; expected --set, --block, --load-state, --save-state, --module, --verbose, --quick or "
+                   "--seed");
 }
 
 bool Applies(const OptionWord& option, CommandKind command) {
@@ -121,6 +139,16 @@ int ParseBlockFrames(const std::string& text) {
   return frames;
 }
 
+uint32_t ParseSeed(const std::string& text) {
+  uint32_t seed = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || ec != std::errc() || ptr != end) {
+    throw UsageError("--seed '" + text + "' is not a seed; expected a whole number from 0 to 4294967295");
+  }
+  return seed;
+}
+
 void ApplyOption(CommandLine& line, const OptionWord& option, const std::string& value) {
   switch (option.id) {
     case kOptSet:
@@ -140,6 +168,12 @@ void ApplyOption(CommandLine& line, const OptionWord& option, const std::string&
       break;
     case kOptVerbose:
       line.verbose = true;
+      break;
+    case kOptQuick:
+      line.quick = true;
+      break;
+    case kOptSeed:
+      line.seed = ParseSeed(value);
       break;
   }
 }

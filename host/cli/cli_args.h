@@ -2,6 +2,7 @@
 // The orvo-host command line: what a call asks for, and the parser that reads it. The usage text lives
 // beside the parser (cli_args.cpp) so that the two cannot drift apart.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace OrvoCli {
 
-enum class CommandKind { kHelp, kDescribe, kParams, kRender, kState, kDemo };
+enum class CommandKind { kHelp, kDescribe, kParams, kRender, kState, kDemo, kValidate };
 
 // One --set NAME=VALUE, kept as text: the host parameter's display decides what the value means.
 struct ParamSetting {
@@ -28,6 +29,8 @@ struct CommandLine {
   std::string saveStatePath;
   std::string modulePath;  // empty: the module next to the executable
   bool verbose = false;
+  bool quick = false;  // validate: the short run
+  uint32_t seed = 1;   // validate: seed of every random input
 };
 
 // One --block is one render call of the effect, so it is no longer than the host hands the module at once.

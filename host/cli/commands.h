@@ -16,6 +16,8 @@ void RunParams(const CommandLine& line, const CliEnvironment& env, std::ostream&
 void RunState(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
 void RunRender(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err);
 void RunDemo(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err);
+// Throws a processing CliError after the totals when any check failed.
+void RunValidate(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
 
 // Parses args (without the program name), runs the command and returns the exit status; a failure is
 // reported as one line on err: "orvo-host: MESSAGE".

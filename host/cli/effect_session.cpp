@@ -41,6 +41,13 @@ std::string ApplySettings(orvo_host::EffectInstance& effect, const CommandLine& 
   std::string account;
   if (!line.loadStatePath.empty()) {
     const StateFile state = ReadStateFile(line.loadStatePath);
+    // The master bypass is the one host parameter that is not the effect's own.
+    const int paramCount = static_cast<int>(effect.Parameters().size()) - 1;
+    if (state.form == StateForm::kFallback && !HoldsByteLayout(state.chunk, paramCount)) {
+      throw ProcessingError("state file '" + line.loadStatePath +
+                            "' is damaged: it holds neither a state document nor the byte layout of " +
+                            std::to_string(paramCount) + " parameter values");
+    }
     try {
       effect.LoadState(state.chunk);
     } catch (const orvo_host::HostError& e) {

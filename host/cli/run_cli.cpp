@@ -28,6 +28,9 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std:
       case CommandKind::kDemo:
         RunDemo(line, env, out, err);
         break;
+      case CommandKind::kValidate:
+        RunValidate(line, env, out);
+        break;
     }
     out.flush();
     return kExitOk;

@@ -10,12 +10,16 @@ namespace OrvoCli {
 
 namespace {
 
-// The effect takes the document path whenever the counted text parses as JSON as a whole; entries it
-// cannot use are skipped there, so only a text that does not parse reaches its fallback.
+// The effect takes the document path whenever the counted text parses as a JSON object as a whole; entries
+// it cannot use are skipped there. Any other text reaches its byte-layout reader.
 std::optional<nlohmann::json> ParseDocument(const std::string& text) {
   nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (document.is_discarded()) return std::nullopt;
+  if (!document.is_object()) return std::nullopt;
   return document;
+}
+
+uint32_t LoadCount(const std::vector<uint8_t>& chunk) {
+  return chunk[0] | chunk[1] << 8 | chunk[2] << 16 | static_cast<uint32_t>(chunk[3]) << 24;
 }
 
 }  // namespace
@@ -30,15 +34,24 @@ std::vector<uint8_t> WrapDocument(const std::string& text) {
 
 std::optional<nlohmann::json> ChunkDocument(const std::vector<uint8_t>& chunk) {
   if (chunk.size() < 4) return std::nullopt;
-  const uint32_t count = chunk[0] | chunk[1] << 8 | chunk[2] << 16 | static_cast<uint32_t>(chunk[3]) << 24;
+  const uint32_t count = LoadCount(chunk);
   if (count == 0 || count > chunk.size() - 4) return std::nullopt;
   // The effect reads the text up to its first zero byte.
   const char* text = reinterpret_cast<const char*>(chunk.data() + 4);
   return ParseDocument(std::string(text, strnlen(text, count)));
 }
 
+bool HoldsByteLayout(const std::vector<uint8_t>& chunk, int paramCount) {
+  if (chunk.size() < 4) return false;
+  const uint32_t count = LoadCount(chunk);
+  return count >= 1 && count <= static_cast<uint32_t>(paramCount) && chunk.size() - 4 >= 8 * uint64_t{count};
+}
+
 StateFile ReadStateFile(const std::string& path) {
-  const std::string bytes = ReadWholeFile(path, "state file");
+  return ClassifyStateBytes(ReadWholeFile(path, "state file"));
+}
+
+StateFile ClassifyStateBytes(const std::string& bytes) {
   StateFile state;
   state.chunk.assign(bytes.begin(), bytes.end());
   if (ChunkDocument(state.chunk)) {
@@ -74,7 +87,7 @@ std::string DescribeStateForm(StateForm form) {
     case StateForm::kBareDocument:
       return "a bare JSON state document";
     case StateForm::kFallback:
-      return "not a state document: the effect read it through its fallback (raw parameter values)";
+      return "raw parameter values in the older byte layout";
   }
   return "";
 }

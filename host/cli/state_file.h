@@ -2,8 +2,8 @@
 // State files as orvo-host reads and writes them. The effect's state chunk data is a 32-bit
 // little-endian byte count followed by a JSON state document; `state` and --save-state write exactly
 // that, and --load-state also accepts the bare document, which it wraps the same way. Anything else is
-// handed to the effect unchanged: the effect then reads it through its own fallback (raw parameter
-// values), and the summary says so.
+// either the older byte layout of raw parameter values, which the effect reads itself, or damaged: the
+// effect keeps every value for such bytes, and orvo-host refuses the file.
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +17,7 @@ namespace OrvoCli {
 enum class StateForm {
   kChunk,         // chunk data holding a document the effect reads
   kBareDocument,  // a JSON document, wrapped into chunk data here
-  kFallback,      // not a readable document: the effect's fallback reads the bytes
+  kFallback,      // not a document: the effect reads the bytes as its byte layout, or keeps its values
 };
 
 struct StateFile {
@@ -27,13 +27,19 @@ struct StateFile {
 
 // Throws a processing CliError when the file cannot be read at all.
 StateFile ReadStateFile(const std::string& path);
+// What ReadStateFile makes of a file's bytes.
+StateFile ClassifyStateBytes(const std::string& bytes);
 
 // Wraps a document's text as chunk data.
 std::vector<uint8_t> WrapDocument(const std::string& text);
 
 // The document at the start of chunk data, when the effect would read it as one: the counted text (up to
-// its first zero byte) parses as JSON as a whole, whatever its shape.
+// its first zero byte) parses as a JSON object as a whole.
 std::optional<nlohmann::json> ChunkDocument(const std::vector<uint8_t>& chunk);
+
+// True when chunk data can be the byte layout of paramCount values: a stored count from 1 to paramCount
+// and room for that many doubles. The effect reads nothing else through that layout.
+bool HoldsByteLayout(const std::vector<uint8_t>& chunk, int paramCount);
 
 // "Level 25.0, Attack 50.0, ..." from a document's "params".
 std::string DescribeDocument(const nlohmann::json& document);

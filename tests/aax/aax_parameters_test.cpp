@@ -15,6 +15,13 @@ using aax_test::TestInstance;
 
 TestInstance MakeOrvo() { return TestInstance(static_cast<TarvikOrvo*>(CreateEffectInstance()), 2); }
 
+// An instance made by the factory that no host has initialised, as a new instance recalling a state is.
+struct TestOrvoFresh {
+  TarvikOrvo* orvo = CreateEffectInstance();
+  ~TestOrvoFresh() { delete orvo; }
+  TarvikOrvo* operator->() { return orvo; }
+};
+
 std::string IdAt(AAX_IEffectParameters& p, int32_t index) {
   AAX_CString id;
   p.ParameterIdAt(index, &id);
@@ -137,8 +144,8 @@ TEST(HostParameters, UpdatesReachThePluginAndCountChanges) {
 
   EXPECT_EQ(p.UpdatePosition("1", 0.5, 0), 0);
   EXPECT_DOUBLE_EQ(probe->ParamAt(0)->Value(), 25.0);
-  EXPECT_EQ(p.UpdatePosition("2", 0.73, 0), 0);  // the host keeps 0, the plug-in quantises to 0.7
-  EXPECT_DOUBLE_EQ(probe->ParamAt(1)->Value(), 0.7);
+  EXPECT_EQ(p.UpdatePosition("2", 0.73, 0), 0);  // a switch takes the step the host landed on: off
+  EXPECT_EQ(probe->ParamAt(1)->Value(), 0.0);
   AAX_CString shown;
   p.ValueText("2", &shown, 1);
   EXPECT_EQ(shown.Str(), "off");
@@ -151,6 +158,89 @@ TEST(HostParameters, UpdatesReachThePluginAndCountChanges) {
   EXPECT_EQ(probe->Changes() - start, 4);
   const std::vector<std::pair<int32_t, int32_t>> expected{{0, 1}, {1, 1}, {0, 1}};
   EXPECT_EQ(probe->changes, expected);
+}
+
+// A switch set between its positions must show, play and recall the same thing.
+TEST(HostParameters, ASwitchBetweenItsPositionsShowsPlaysAndSavesOneStep) {
+  TestInstance fx = MakeOrvo();
+  auto& orvo = static_cast<TarvikOrvo&>(fx.plugin);
+  struct Case {
+    double position;
+    const char* shown;
+    bool hiss;
+    double stored;
+  } cases[] = {
+      {0.7, "off", false, 0.0}, {0.999, "off", false, 0.0}, {1.0, "on", true, 1.0}, {0.2, "off", false, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    fx.params.UpdatePosition("5", c.position, 0);  // Analog Hiss
+    AAX_CString shown;
+    fx.params.ValueText("5", &shown, 32);
+    EXPECT_EQ(shown.Str(), c.shown);
+    EXPECT_EQ(orvo.engine.hiss, c.hiss);
+    EXPECT_EQ(orvo.ParamAt(kHiss)->Value(), c.stored);
+
+    StateChunk saved;
+    orvo.SerializeState(saved);
+    TestOrvoFresh other;
+    other->RestoreState(saved, 0);
+    EXPECT_EQ(other->ParamAt(kHiss)->Value(), c.stored);
+    EXPECT_EQ(other->engine.hiss, c.hiss);
+  }
+}
+
+// Positions outside 0..1 are held to the range where they enter; NaN changes nothing, on either side.
+TEST(HostParameters, UpdatesOutsideTheRangeAreHeldToItAndNaNIsIgnored) {
+  TestInstance fx = MakeOrvo();
+  auto& orvo = static_cast<TarvikOrvo&>(fx.plugin);
+  struct Case {
+    const char* id;
+    int32_t index;
+    double position;
+    double value;
+    const char* shown;
+  } cases[] = {
+      {"1", kLevel, 0.5, 25.0, "25.00%"},    {"1", kLevel, NAN, 25.0, "25.00%"},
+      {"1", kLevel, -0.5, 0.0, "0.00%"},     {"1", kLevel, 7.0, 100.0, "100.00%"},
+      {"2", kAttack, -0.5, 0.0, "0.00%"},    {"2", kAttack, INFINITY, 100.0, "100.00%"},
+      {"2", kAttack, NAN, 100.0, "100.00%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.position));
+    EXPECT_EQ(fx.params.UpdatePosition(c.id, c.position, 0), 0);
+    EXPECT_EQ(orvo.ParamAt(c.index)->Value(), c.value);
+    AAX_CString shown;
+    fx.params.ValueText(c.id, &shown, 32);
+    EXPECT_EQ(shown.Str(), c.shown);
+    double position = -1.0;
+    fx.params.Position(c.id, &position);
+    EXPECT_GE(position, 0.0);
+    EXPECT_LE(position, 1.0);
+  }
+  EXPECT_EQ(orvo.engine.level, 1.0);
+  EXPECT_EQ(orvo.engine.attackMs, 100.0);  // Attack at 100 % is the fastest
+}
+
+// What the host sees of an update: the module reports each new value to the host's automation once, as the
+// position the host parameter now holds (a switch's step); an update to the value it has reports nothing.
+TEST(HostParameters, UpdatesReportTheNewValueToTheHost) {
+  TestInstance fx = MakeOrvo();
+  fx.automation.currentValues.clear();
+  fx.params.UpdatePosition("1", 0.5, 0);
+  fx.params.UpdatePosition("1", 0.5, 0);
+  fx.params.UpdatePosition("5", 0.7, 0);  // Analog Hiss from on to off
+  fx.params.UpdatePosition("8", 1.0, 0);
+  fx.params.UpdatePosition("", 1.0, 0);
+  fx.params.UpdatePosition("1", NAN, 0);
+  const std::vector<std::pair<std::string, double>> expected{{"1", 0.5}, {"5", 0.0}, {"8", 1.0}, {"", 1.0}};
+  ASSERT_EQ(fx.automation.currentValues.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(fx.automation.currentValues[i].first, expected[i].first) << i;
+    EXPECT_DOUBLE_EQ(fx.automation.currentValues[i].second, expected[i].second) << i;
+  }
+  double position = -1.0;
+  fx.params.Position("5", &position);
+  EXPECT_EQ(position, 0.0);
 }
 
 TEST(HostParameters, EditorGesturesAskTheHostWhichConfirms) {

@@ -1,6 +1,8 @@
-// The render path allocates nothing once the first block has sized the buffers.
+// The render path allocates nothing once the first block has sized the buffers; and a construction whose
+// allocation fails never lets the exception reach the host.
 #include <gtest/gtest.h>
 
+#include "aax/aax_describe.h"
 #include "plugin/tarvik_orvo.h"
 #include "tests/aax/aax_test_support.h"
 #include "tests/support/allocation_counter.h"
@@ -20,6 +22,24 @@ TEST(RenderBlock, AllocatesNothingAfterTheFirstBlock) {
     fx.params.UpdatePosition("", 1.0, 0);
     for (int block = 0; block < 4; ++block) fx.Render(in, out, 512);
     EXPECT_EQ(orvo_test::StopCountingAllocations(), 0) << channels;
+  }
+}
+
+TEST(CreationProcedures, ReturnNoneWhenConstructionThrows) {
+  for (auto* make : {&MakeEffectInstance, &MakeEditorBinding}) {
+    for (int succeeding : {0, 1, 3, 10}) {
+      orvo_test::FailAllocationsAfter(succeeding);
+      AAX_IUnknown* made = make();
+      orvo_test::FailAllocationsAfter(-1);
+      if (succeeding == 0) {
+        EXPECT_EQ(made, nullptr);
+      }
+      if (made) made->Release();  // construction needed fewer allocations than that
+    }
+    // The factory's lock was released on the way out: the next construction goes ahead.
+    AAX_IUnknown* made = make();
+    ASSERT_NE(made, nullptr);
+    made->Release();
   }
 }
 

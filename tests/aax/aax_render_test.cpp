@@ -118,6 +118,33 @@ TEST(RenderBlock, BadFrameCountsAreHarmless) {
   EXPECT_EQ(probe->processed, 0);
 }
 
+// Outside the initialised period there is nothing to render with; the host must hear silence, not what its
+// buffers held. Uninitialising also takes the host parameters away.
+TEST(RenderBlock, AfterUninitialisingTheParametersAreGoneAndBlocksAreSilent) {
+  for (int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    auto* probe = new ProbePlugin();
+    TestInstance fx(probe, channels);
+    Buffers in = Ramp(channels, 256), out = Untouched(channels, 256);
+    fx.Render(in, out, 256);
+    EXPECT_EQ(out, in);
+    const int processed = probe->processed;
+
+    ASSERT_EQ(fx.params.Uninitialise(), 0);
+    int32_t count = -1;
+    fx.params.ParameterCount(&count);
+    EXPECT_EQ(count, 0);
+    double position = 0.0;
+    EXPECT_EQ(fx.params.Position("1", &position), -20001);
+    EXPECT_EQ(probe->MasterBypass(), nullptr);
+
+    out = Untouched(channels, 256);
+    EXPECT_EQ(fx.Render(in, out, 256), "");
+    EXPECT_EQ(out, Buffers(static_cast<size_t>(channels), std::vector<float>(256, 0.0f)));
+    EXPECT_EQ(probe->processed, processed);
+  }
+}
+
 TEST(Transport, HooksReadTheMostRecentBlocksTransport) {
   auto* probe = new ProbePlugin();
   TestInstance fx(probe, 2);

@@ -31,6 +31,10 @@ TEST(CliArgs, ReadsGoodCommandLines) {
   renderAll.verbose = true;
   CommandLine stateSet = Line(CommandKind::kState, "", "s.bin");
   stateSet.settings = {{"Dry/Wet", "a=b"}};
+  CommandLine validateQuick = Line(CommandKind::kValidate);
+  validateQuick.quick = true;
+  validateQuick.seed = 4294967295u;
+  validateQuick.modulePath = "m";
   CommandLine paramsLoad = Line(CommandKind::kParams);
   paramsLoad.loadStatePath = "x.json";
 
@@ -48,6 +52,8 @@ TEST(CliArgs, ReadsGoodCommandLines) {
        stateSet},  // the value keeps everything after the first '='
       {{"params", "--load-state", "x.json"}, paramsLoad},
       {{"render", "--", "-in.wav", "-"}, Line(CommandKind::kRender, "-in.wav", "-")},
+      {{"validate"}, Line(CommandKind::kValidate)},
+      {{"validate", "--seed", "4294967295", "--quick", "--module=m"}, validateQuick},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.args[0] + " ... (" + std::to_string(c.args.size()) + " words)");
@@ -61,6 +67,8 @@ TEST(CliArgs, ReadsGoodCommandLines) {
     EXPECT_EQ(got.saveStatePath, c.expected.saveStatePath);
     EXPECT_EQ(got.modulePath, c.expected.modulePath);
     EXPECT_EQ(got.verbose, c.expected.verbose);
+    EXPECT_EQ(got.quick, c.expected.quick);
+    EXPECT_EQ(got.seed, c.expected.seed);
   }
 }
 
@@ -72,7 +80,8 @@ struct BadCase {
 TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
   const BadCase cases[] = {
       {{}, "no command"},
-      {{"rendr", "a", "b"}, "'rendr'; expected one of: describe, params, render, state, demo, help"},
+      {{"rendr", "a", "b"},
+       "'rendr'; expected one of: describe, params, render, state, demo, validate, help"},
       {{"render", "in.wav"}, "takes the arguments IN OUT, got 1"},
       {{"render", "a", "b", "c"}, "got extra 'c'"},
       {{"describe", "x"}, "takes no arguments, got extra 'x'"},
@@ -90,6 +99,11 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
       {{"describe", "--set", "Level=1"}, "--set does not apply to 'describe'"},
       {{"state", "o", "--block", "64"}, "--block does not apply to 'state'"},
       {{"params", "--save-state", "s"}, "--save-state does not apply to 'params'"},
+      {{"validate", "--seed", "-1"}, "'-1' is not a seed; expected a whole number from 0 to 4294967295"},
+      {{"validate", "--seed", "4294967296"}, "'4294967296' is not a seed"},
+      {{"validate", "--seed", "7x"}, "'7x'"},
+      {{"render", "a", "b", "--quick"}, "--quick does not apply to 'render'"},
+      {{"validate", "x"}, "takes no arguments, got extra 'x'"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.messagePart);
@@ -99,9 +113,10 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
 
 TEST(CliArgs, UsageTextNamesEveryCommandAndOption) {
   const std::string usage = UsageText();
-  for (const char* word : {"describe", "params", "render IN OUT", "state OUT", "demo [DIR]",
-                           "--set NAME=VALUE", "--block FRAMES", "1 to 8192", "--load-state FILE",
-                           "--save-state FILE", "--module PATH", "--verbose"}) {
+  for (const char* word :
+       {"describe", "params", "render IN OUT", "state OUT", "demo [DIR]", "--set NAME=VALUE",
+        "--block FRAMES", "1 to 8192", "--load-state FILE", "--save-state FILE", "--module PATH", "--verbose",
+        "validate", "--quick", "--seed N"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }

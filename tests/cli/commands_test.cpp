@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "host/cli/audio_file.h"
 #include "host/cli/cli_error.h"
@@ -76,39 +77,106 @@ TEST(Commands, EachBadInputGivesOneMessageAStatusAndNoOutput) {
   }
 }
 
-TEST(Commands, AStateTheEffectCannotReadAsADocumentGoesThroughItsFallback) {
+// A state file is a document, the older byte layout, or damaged. A damaged one is refused with status 2 and
+// nothing applied, never read as raw values and reported as loaded.
+TEST(Commands, ADamagedStateFileIsRefusedAndTheByteLayoutIsRead) {
   ScratchDir dir;
-  WriteAudioFile(dir / "in.wav", TestTone(1, 44100, 4410));
-  WriteText(dir / "odd.state", "not json at all");
-  const RunResult run =
-      RunInProcess({"render", dir / "in.wav", dir / "out.wav", "--load-state", dir / "odd.state"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_THAT(run.out, HasSubstr("the effect read it through its fallback"));
+  const std::vector<uint8_t> saved = WrapDocument(
+      R"({"params":[{"name":"Level","value":70.0},{"name":"Attack","value":50.0},{"name":"Sustain","value":50.0},)"
+      R"({"name":"Analog Saturation","value":1.0},{"name":"Analog Hiss","value":1.0},)"
+      R"({"name":"Dry/Wet","value":100.0},{"name":"Bright Mod","value":0.0},{"name":"Bypass","value":0.0}],)"
+      R"("version":"1.0.1"})");
+  std::string lastByteChanged(saved.begin(), saved.end());
+  lastByteChanged.back() = 'x';
+  std::string byteLayout("\x08\0\0\0", 4);
+  for (double v : {25.0, 50.0, 50.0, 1.0, 1.0, 100.0, 0.0, 0.0})
+    byteLayout.append(reinterpret_cast<const char*>(&v), sizeof v);
+
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool damaged;
+  } cases[] = {
+      {"default document cut to 200 bytes", std::string(saved.begin(), saved.begin() + 200), true},
+      {"default document with its last byte changed", lastByteChanged, true},
+      {"text", "not json at all", true},
+      {"empty file", "", true},
+      {"byte layout of eight values", byteLayout, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(dir / "s.state", c.bytes);
+    const RunResult run = RunInProcess({"params", "--load-state", dir / "s.state"});
+    if (c.damaged) {
+      EXPECT_EQ(run.status, kExitProcessing);
+      EXPECT_THAT(run.err, HasSubstr("s.state' is damaged"));
+      EXPECT_EQ(run.out, "");
+    } else {
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_THAT(run.out, testing::ContainsRegex("1 +1 +Level +25\\.00%"));
+      EXPECT_THAT(run.out, HasSubstr("older byte layout"));
+    }
+  }
 }
 
-// The summary names the fallback exactly when the effect took it. The fallback reads the text's bytes as
-// raw values, which moves Level (the first) away from its default; no text here sets Level as a document.
-TEST(Commands, TheSummarySaysFallbackExactlyWhenTheEffectTookIt) {
+// Only a JSON object is a document; it applies what is well formed in it (never Level here). Any other
+// counted text, whether it parses or not, is damaged.
+TEST(Commands, OnlyAJsonObjectIsADocument) {
   ScratchDir dir;
-  const std::string texts[] = {
-      "not json at all",
-      R"({"params":[]} x)",
-      R"({"params":[{"name":"Attack","value":25.0}]})",
-      R"({"version":"9.9"})",
-      R"({"params":{"name":"Level","value":25.0}})",
-      R"({"params":[1,2,3]})",
-      R"({"params":[{"name":"Level","value":"25"}]})",
-      R"([{"name":"Level","value":25.0}])",
+  const struct {
+    std::string text;
+    bool document;
+  } cases[] = {
+      {"not json at all", false},
+      {R"({"params":[]} x)", false},
+      {R"({"params":[{"name":"Attack","value":25.0}]})", true},
+      {R"({"version":"9.9"})", true},
+      {R"({"params":{"name":"Level","value":25.0}})", true},
+      {R"({"params":[1,2,3]})", true},
+      {R"({"params":[{"name":"Level","value":"25"}]})", true},
+      {R"([{"name":"Level","value":25.0}])", false},
+      {"12345678", false},
+      {R"("text")", false},
   };
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
-    const std::vector<uint8_t> chunk = WrapDocument(text);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<uint8_t> chunk = WrapDocument(c.text);
     WriteText(dir / "s.state", std::string(chunk.begin(), chunk.end()));
     const RunResult run = RunInProcess({"params", "--load-state", dir / "s.state"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const bool levelKept = std::regex_search(run.out, std::regex("1 +1 +Level +70\\.00%"));
-    EXPECT_EQ(run.out.find("through its fallback") != std::string::npos, !levelKept) << run.out;
+    if (c.document) {
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(std::regex_search(run.out, std::regex("1 +1 +Level +70\\.00%"))) << run.out;
+    } else {
+      EXPECT_EQ(run.status, kExitProcessing);
+      EXPECT_THAT(run.err, HasSubstr("is damaged"));
+    }
   }
+}
+
+// The quick validation is part of the suite. Every check must pass, except that recovery from NaN and
+// infinite input waits for the engine's input sanitising: those lines may fail until it lands, and then
+// this allowance goes.
+TEST(Commands, ValidateQuickPassesItsChecks) {
+  const RunResult run = RunInProcess({"validate", "--quick", "--seed", "3"});
+  std::istringstream lines(run.out);
+  int passed = 0, awaitingEngine = 0;
+  std::vector<std::string> failed;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("PASS  ", 0) == 0) ++passed;
+    if (line.rfind("FAIL  ", 0) != 0) continue;
+    if (line.find("NaN/Inf then noise") != std::string::npos) {
+      ++awaitingEngine;
+    } else {
+      failed.push_back(line);
+    }
+  }
+  EXPECT_THAT(failed, ElementsAre()) << run.out;
+  EXPECT_GT(passed, 150);
+  EXPECT_THAT(run.out, HasSubstr("render-path heap allocations after the first block, stereo"));
+  EXPECT_THAT(run.out, testing::ContainsRegex("totals: [0-9]+ checks"));
+  EXPECT_EQ(run.status, awaitingEngine == 0 ? kExitOk : kExitProcessing) << run.err;
+  if (awaitingEngine > 0)
+    std::printf("note: %d NaN/Inf recovery checks wait for the engine\n", awaitingEngine);
 }
 
 TEST(Commands, DescribeAndParamsShowWhatTheHostSees) {

@@ -46,7 +46,10 @@ TEST(StateFile, TellsDocumentsTheEffectReadsFromOnesItHandsToItsFallback) {
       {R"({"params":{"name":"Level","value":25.0}})", true},
       {R"({"params":[1,2,3]})", true},
       {R"({"params":[{"name":"Level","value":"25"}]})", true},
-      {R"([{"name":"Level","value":25.0}])", true},
+      // Only an object is a document: an array, a number or a string is not, even when it parses.
+      {R"([{"name":"Level","value":25.0}])", false},
+      {"12345678", false},
+      {R"("text")", false},
       {R"({"params":[]} x)", false},  // trailing characters
       {"{", false},
       {"", false},
@@ -62,6 +65,23 @@ TEST(StateFile, TellsDocumentsTheEffectReadsFromOnesItHandsToItsFallback) {
   std::string withZero = kDefaults;
   withZero[10] = '\0';
   EXPECT_FALSE(ChunkDocument(WrapDocument(withZero)));
+}
+
+TEST(StateFile, HoldsByteLayoutOnlyForACountFromOneToTheParametersWithRoomForTheValues) {
+  auto layout = [](uint32_t count, size_t valueBytes) {
+    std::vector<uint8_t> chunk(4 + valueBytes, 0);
+    for (int i = 0; i < 4; ++i) chunk[i] = static_cast<uint8_t>(count >> (8 * i));
+    return chunk;
+  };
+  const struct {
+    std::vector<uint8_t> chunk;
+    bool expected;
+  } cases[] = {
+      {layout(8, 64), true},           {layout(1, 8), true},   {layout(3, 100), true},
+      {layout(8, 63), false},          {layout(0, 64), false}, {layout(9, 72), false},
+      {layout(0xFFFFFFFF, 64), false}, {{8, 0, 0}, false},     {{}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HoldsByteLayout(c.chunk, 8), c.expected) << c.chunk.size();
 }
 
 TEST(StateFile, ReadsChunkDataBareDocumentsAndAnythingElseUnchanged) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,16 @@ TEST(IPlugBase, SetParameterFromGUITellsTheHostThenThePlugInUnderTheLock) {
   plug.SetParameterFromGUI(8, 0.5);
   plug.SetParameterFromGUI(-1, 0.5);
   EXPECT_TRUE(plug.calls.empty());
+
+  // A gesture past either end reaches value and host as the end itself; NaN is no gesture at all.
+  plug.SetParameterFromGUI(2, -0.5);
+  EXPECT_EQ(plug.ParamAt(2)->Value(), 0.0);
+  plug.SetParameterFromGUI(2, 1.5);
+  EXPECT_EQ(plug.ParamAt(2)->Value(), 100.0);
+  plug.SetParameterFromGUI(2, NAN);
+  EXPECT_EQ(plug.ParamAt(2)->Value(), 100.0);
+  EXPECT_EQ(plug.calls, (std::vector<std::string>{"host:2:0.000000", "changed:2:3.000000", "host:2:1.000000",
+                                                  "changed:2:3.000000"}));
 }
 
 class IPlugAudio : public ::testing::Test {

@@ -62,15 +62,23 @@ TEST_F(IPlugState, UnserializeParamsReadsWhatTheChunkHolds) {
   } cases[] = {
       {"empty chunk", INT32_MIN, {}, 0, -1, {10, 20, 30, 40, 50, 60, 70, 80}},
       {"three values", 3, {1, 2, 3}, 0, 28, {1, 2, 3, 40, 50, 60, 70, 80}},
-      // The value that could not be read keeps its old value instead of becoming 0.
-      {"count 8, five values", 8, {1, 2, 3, 4, 5}, 0, -1, {1, 2, 3, 4, 5, 60, 70, 80}},
-      {"count above the parameters", 12, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 68, {1, 2, 3, 4, 5, 6, 7, 8}},
-      {"negative count", -4, {1, 2}, 0, 4, {10, 20, 30, 40, 50, 60, 70, 80}},
+      {"all eight values", 8, {1, 2, 3, 4, 5, 6, 7, 8}, 0, 68, {1, 2, 3, 4, 5, 6, 7, 8}},
       {"out-of-range values are clamped", 2, {250, -3}, 0, 20, {100, 0, 30, 40, 50, 60, 70, 80}},
+      {"not a number reads as the minimum", 1, {std::nan("")}, 0, 12, {0, 20, 30, 40, 50, 60, 70, 80}},
+      // Bytes that cannot be the layout are damaged: every value stays and the result is -1.
+      {"count 8, five values", 8, {1, 2, 3, 4, 5}, 0, -1, {10, 20, 30, 40, 50, 60, 70, 80}},
+      {"count above the parameters",
+       12,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9},
+       0,
+       -1,
+       {10, 20, 30, 40, 50, 60, 70, 80}},
+      {"count 0", 0, {1, 2}, 0, -1, {10, 20, 30, 40, 50, 60, 70, 80}},
+      {"negative count", -4, {1, 2}, 0, -1, {10, 20, 30, 40, 50, 60, 70, 80}},
       {"negative start", 2, {1, 2}, -1, -1, {10, 20, 30, 40, 50, 60, 70, 80}},
       {"start at the int32 limit", 2, {1, 2}, INT32_MAX, -1, {10, 20, 30, 40, 50, 60, 70, 80}},
       {"most negative start", 2, {1, 2}, INT32_MIN, -1, {10, 20, 30, 40, 50, 60, 70, 80}},
-      {"largest count", INT32_MAX, {1}, 0, -1, {1, 20, 30, 40, 50, 60, 70, 80}},
+      {"largest count", INT32_MAX, {1}, 0, -1, {10, 20, 30, 40, 50, 60, 70, 80}},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -100,6 +100,25 @@ TEST(PluginParam, SetFromNormalisedRoundsOnlyWholeSteps) {
   EXPECT_EQ(fine.Value(), 100.0) << "clamped to max";
 }
 
+// Positions outside 0..1 are held to the range before the curve, and NaN changes nothing: through a curve
+// of 2, -0.5 would otherwise give 25 %.
+TEST(PluginParam, SetFromNormalisedHoldsPositionsToTheRange) {
+  struct Case {
+    double curve;
+    double position;
+    double expected;
+  } cases[] = {
+      {2.0, -0.5, 0.0},       {2.0, 1.5, 100.0}, {2.0, NAN, 40.0}, {2.0, -INFINITY, 0.0},
+      {2.0, INFINITY, 100.0}, {1.0, -0.5, 0.0},  {1.0, NAN, 40.0}, {1.0, 0.25, 25.0},
+  };
+  for (const Case& c : cases) {
+    PluginParam p = Percent(0.1, c.curve);
+    p.SetValue(40.0);
+    p.SetFromNormalised(c.position);
+    EXPECT_DOUBLE_EQ(p.Value(), c.expected) << c.curve << " " << c.position;
+  }
+}
+
 TEST(PluginParam, CurveMapsBothWaysAndClamps) {
   PluginParam p = Percent(0.1, 2.0);
   EXPECT_DOUBLE_EQ(p.ToNormalised(25.0), 0.5);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,7 +102,6 @@ TEST_F(StateDocument, RestoreAppliesWellFormedEntriesByName) {
       // Shapes that parse but are wrong apply what is well formed instead of reading the text as bytes.
       {"params an object", R"({"params":{"name":"Level","value":25.0}})", defaults},
       {"entries numbers", R"({"params":[1,2,3]})", defaults},
-      {"a document that is a number", "5", defaults},
       {"malformed entries skipped",
        R"({"params":[null,7,{"name":"Level","value":"25"},{"name":"Level"},{"name":3,"value":4},)"
        R"({"value":9},{"name":"Attack","value":25}]})",
@@ -124,6 +125,58 @@ TEST_F(StateDocument, RestoreAppliesWellFormedEntriesByName) {
   EXPECT_DOUBLE_EQ(plug.engine.level, 0.5);
 }
 
+// A damaged document, or a text that is no JSON object, is read as the byte layout only when the bytes can
+// be that layout; otherwise every value stays and the restore reports -1.
+TEST_F(StateDocument, DamagedStateKeepsEveryValueAndReportsFailure) {
+  StateChunk saved;
+  plug.ParamAt(kLevel)->SetValue(12.5);
+  plug.SerializeState(saved);
+  const std::string whole(reinterpret_cast<const char*>(saved.Bytes()), static_cast<size_t>(saved.Length()));
+  std::string lastByteChanged = whole;
+  lastByteChanged.back() = 'x';
+  std::string countChanged = whole;
+  countChanged[0] = 1;  // the count now reads 257: the text stops short of its closing brace
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"cut to 200 bytes", whole.substr(0, 200)},
+      {"last byte changed", lastByteChanged},
+      {"count changed", countChanged},
+      {"a number", std::string("\x01\0\0\0"
+                               "5",
+                               5)},
+      {"a string", std::string("\x04\0\0\0"
+                               "\"ab\"",
+                               8)},
+      {"an array", std::string("\x02\0\0\0"
+                               "[]",
+                               6)},
+      {"only a count", std::string("\x08\0\0\0", 4)},
+  };
+  const std::vector<double> before = {12.5, 50, 50, 1, 1, 100, 0, 0};
+  for (const Case& c : cases) {
+    StateChunk chunk;
+    chunk.AppendBytes(c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
+    EXPECT_EQ(plug.RestoreState(chunk, 0), -1) << c.what;
+    EXPECT_EQ(Values(), before) << c.what;
+    EXPECT_FALSE(plug.engine.bypass) << c.what;
+  }
+}
+
+// An older byte-layout chunk whose first value's bytes read as a JSON number ("12345678") is that layout,
+// not a document that sets nothing.
+TEST_F(StateDocument, AByteLayoutWhoseFirstBytesReadAsANumberIsRestored) {
+  double first = 0.0;
+  std::memcpy(&first, "12345678", 8);
+  StateChunk bytes;
+  bytes.AppendInt32(8);
+  for (double v : {first, 20.0, 30.0, 0.0, 1.0, 60.0, 1.0, 1.0}) bytes.AppendDouble(v);
+  EXPECT_EQ(plug.RestoreState(bytes, 0), 68);
+  EXPECT_EQ(Values(), (std::vector<double>{first, 20, 30, 0, 1, 60, 1, 1}));
+}
+
 TEST_F(StateDocument, TextsThatDoNotParseFallBackToTheByteLayout) {
   // The older layout: count 8 and eight doubles.
   StateChunk bytes;
@@ -144,7 +197,7 @@ TEST_F(StateDocument, TextsThatDoNotParseFallBackToTheByteLayout) {
       {"most negative start", INT32_MIN, {4, 0x7b7d}, -1},
       {"start past the end", INT32_MAX, {4, 0x7b7d}, -1},
       {"length overruns the chunk", 0, {1000, 0x7b7d}, -1},
-      {"negative length, read as a negative count", 0, {-5, 0x7b7d}, 4},
+      {"negative length", 0, {-5, 0x7b7d}, -1},
   };
   for (const Case& c : cases) {
     StateChunk chunk;

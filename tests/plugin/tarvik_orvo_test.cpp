@@ -168,6 +168,30 @@ TEST(TarvikOrvo, ProcessAudioRunsTheEngineAndIgnoresEmptyBlocks) {
   EXPECT_GT(energy, 0.1) << "with the defaults delivered, the effect is heard";
 }
 
+// Each channel comes out on its own side: with one side silent (and the hiss off, which feeds both), that
+// side stays all but silent (the shared gain leaves nothing audible) and the other carries the signal.
+// Identical inputs would hide a swap.
+TEST(TarvikOrvo, ProcessAudioKeepsLeftAndRightApart) {
+  for (int loud : {0, 1}) {
+    SCOPED_TRACE(loud);
+    TestOrvo plug;
+    plug.ChangeSampleRate(44100.0);
+    plug.ResetProcessing();
+    plug.ParamAt(kHiss)->SetValue(0.0);
+    plug.NotifyAllParametersChanged(kChangeFromHost);
+    double energy[2] = {0.0, 0.0};
+    for (int block = 0; block < 4; ++block) {
+      std::vector<float> sides[2] = {std::vector<float>(256, 0.0f), std::vector<float>(256, 0.0f)};
+      for (int i = 0; i < 256; ++i) sides[loud][i] = 0.3f * std::sin(0.05f * (block * 256 + i));
+      plug.RenderBlock(sides[0], sides[1]);
+      for (int c = 0; c < 2; ++c)
+        for (float v : sides[c]) energy[c] += double(v) * v;
+    }
+    EXPECT_GT(energy[loud], 0.1);
+    EXPECT_LT(energy[1 - loud], energy[loud] * 1e-9);
+  }
+}
+
 // Each path runs on its own against the render thread, so that the other path's locking cannot hide a
 // missing lock from ThreadSanitizer; the changer keeps going until the last block is done.
 TEST(TarvikOrvo, HostAndEditorChangesWhileBlocksRenderAreSerialisedByTheLock) {

@@ -45,6 +45,15 @@ const BlendCase kBlendCases[] = {
     {"DodgeClamps", AlphaDodge, 1.0f, 0xFFFFFFFF, 0x01010100, 0xFFFFFF00},
     // s = 128, a = 256: k = 128, 100 x 256 div 128 = 200; alpha d 0 stays 0.
     {"DodgeDoubles", AlphaDodge, 1.0f, 0xFF808080, 0x00646464, 0x00C8C8C8},
+    // Partly transparent sources below full opacity, where the source alpha and ia combine:
+    // sa 128 at 0.5 (ia 128): a = (129 x 128) div 256 = 64; red 200 + (-100 x 192) div 256 = 125; alpha 64.
+    {"OverHalfAlphaHalfOpacity", AlphaOver, 0.5f, 0x80C80000, 0x00640000, 0x407D0000},
+    // sa 64 at 0.25 (ia 64): a = (65 x 64) div 256 = 16; 255 + (-255 x 240) div 256 = 16; alpha clamps.
+    {"OverQuarterAlphaQuarterOpacity", AlphaOver, 0.25f, 0x40FFFFFF, 0xFF000000, 0xFF101010},
+    // a = 64: 16 + 200 x 64 div 256 = 66, 16 + 25 = 41, 16 + 12 = 28; alpha 16 + 128 x 64 div 256 = 48.
+    {"AddHalfAlphaHalfOpacity", AlphaAdd, 0.5f, 0x80C86432, 0x10101010, 0x3042291C},
+    // a = 64: k = 256 - 128 x 64 div 256 = 224; 100 x 256 div 224 = 114; alpha 64 x 256 div 224 = 73.
+    {"DodgeHalfAlphaHalfOpacity", AlphaDodge, 0.5f, 0x80808080, 0x40646464, 0x49727272},
 };
 
 class BlendTable : public ::testing::TestWithParam<BlendCase> {};

@@ -108,6 +108,50 @@ TEST_F(Text, NativeWayWithoutContextMatchesTheContextDrawing) {
   EXPECT_EQ(a.count, b.count);
 }
 
+// Lines after the first keep their alignment without a device context, and a copy back below full opacity
+// leaves every pixel the text did not touch exactly as it was.
+TEST_F(Text, NativeWayWithoutContextAlignsEveryLineAndLeavesTheRestAlone) {
+  for (UINT align : {UINT{DT_CENTER}, UINT{DT_RIGHT}, UINT{DT_LEFT}}) {
+    SCOPED_TRACE(align);
+    LICE_SysBitmap withContext(120, 40);
+    LICE_MemBitmap withoutContext(120, 40);
+    const UINT format = align | DT_NOCLIP;
+    RECT rect{0, 0, 120, 40};
+    Ink a = Draw(withContext, "Sustain\nA", format, rect);
+    Ink b = Draw(withoutContext, "Sustain\nA", format, rect);
+    ASSERT_GT(a.count, 20);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+    EXPECT_EQ(a.bottom, b.bottom);
+    EXPECT_EQ(a.count, b.count);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 120; ++x)
+        ASSERT_EQ(withContext.Pixels()[y * withContext.RowStride() + x],
+                  withoutContext.Pixels()[y * withoutContext.RowStride() + x])
+            << x << "," << y;
+
+    // The same drawing at opacity 0.5 over an opaque background: only the pixels inked above may change.
+    LICE_MemBitmap half(120, 40);
+    Fill(half, 0xFF000000);
+    font.SetBlend(Copy, 0.5f);
+    font.DrawTextInRect(&half, "Sustain\nA", -1, &rect, format);
+    font.SetBlend(Copy, 1.0f);
+    int changed = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        const PackedPixel full = withoutContext.Pixels()[y * withoutContext.RowStride() + x];
+        const PackedPixel blended = half.Pixels()[y * half.RowStride() + x];
+        if (full == 0xFF000000) {
+          ASSERT_EQ(blended, 0xFF000000u) << x << "," << y;
+        } else {
+          changed += blended != 0xFF000000;
+        }
+      }
+    }
+    EXPECT_GT(changed, a.count / 2);
+  }
+}
+
 struct WayCase {
   const char* name;
   int fontFlags;

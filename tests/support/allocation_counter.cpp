@@ -7,6 +7,7 @@
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<int> allocations{0};
+std::atomic<int> allocationsBeforeFailure{-1};
 }  // namespace
 
 // The replacements pair malloc with free; the compiler cannot see that they belong together.
@@ -14,6 +15,8 @@ std::atomic<int> allocations{0};
 
 void* operator new(std::size_t size) {
   if (counting.load()) ++allocations;
+  if (allocationsBeforeFailure.load() == 0) throw std::bad_alloc();
+  if (allocationsBeforeFailure.load() > 0) --allocationsBeforeFailure;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -31,5 +34,7 @@ int StopCountingAllocations() {
   counting = false;
   return allocations.load();
 }
+
+void FailAllocationsAfter(int succeeding) { allocationsBeforeFailure = succeeding; }
 
 }  // namespace orvo_test

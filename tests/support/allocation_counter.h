@@ -7,5 +7,8 @@ namespace orvo_test {
 void StartCountingAllocations();
 // Stops counting and returns how many allocations happened since the start.
 int StopCountingAllocations();
+// While not negative: how many further allocations succeed before one throws std::bad_alloc; -1 turns
+// the failure off.
+void FailAllocationsAfter(int succeeding);
 
 }  // namespace orvo_test

@@ -1,0 +1,74 @@
+// Real-time checks: once the first block has sized the buffers, the module's render allocates nothing,
+// while a host thread automates every parameter and saves the state alongside the render thread.
+#include <atomic>
+#include <thread>
+
+#include "host/cli/alloc_counter.h"
+#include "host/cli/validate.h"
+
+namespace OrvoCli {
+namespace {
+
+using orvo_host::Layout;
+
+void CheckRenderAlongsideHost(orvo_host::Module& module, Layout layout, const ValidateOptions& options,
+                              ValidationReport& report) {
+  auto effect = module.CreateInstance(layout, 48000);
+  const std::vector<orvo_host::ParameterInfo> params = effect->Parameters();
+  const int blocks = options.quick ? 200 : 4000;
+  std::mt19937 rng(options.seed + 2);
+  BlockBuffers buffers(effect->InputChannels(), 512);
+  buffers.Noise(rng);
+  buffers.Render(*effect);  // sizes the module's buffers
+
+  std::atomic<bool> rendering{true};
+  std::atomic<int> updates{0}, saves{0};
+  std::thread host([&] {
+    std::mt19937 hostRng(options.seed + 3);
+    std::uniform_real_distribution<double> position(0.0, 1.0);
+    while (rendering.load()) {
+      const orvo_host::ParameterInfo& p = params[hostRng() % params.size()];
+      effect->SetPosition(p.id, position(hostRng));
+      ++updates;
+      if (hostRng() % 16 == 0) {
+        effect->SaveState();
+        ++saves;
+      }
+      std::this_thread::yield();
+    }
+  });
+
+  const int64_t before = ModuleRenderAllocations();
+  ArmAllocationCount(true);
+  SampleCounts counts;
+  // The render goes on until the host thread has had its turn a fair number of times (on a busy machine it
+  // may be scheduled rarely), within four times the planned blocks.
+  int rendered = 0;
+  while (rendered < blocks || (updates.load() < blocks / 2 && rendered < 4 * blocks)) {
+    buffers.Render(*effect);
+    for (const auto& channel : buffers.out) counts.Add(channel.data(), 512);
+    ++rendered;
+    std::this_thread::yield();  // a workstation's render thread waits for its next buffer
+  }
+  ArmAllocationCount(false);
+  const int64_t allocations = ModuleRenderAllocations() - before;
+  rendering = false;
+  host.join();
+
+  const std::string where = std::string(", ") + LayoutName(layout) + ", 512-frame blocks";
+  report.Check(allocations == 0, "render-path heap allocations after the first block" + where,
+               std::to_string(allocations) + " allocations in " + std::to_string(rendered) + " blocks");
+  report.Check(counts.Clean() && updates.load() > 0, "render and host threads together" + where,
+               std::to_string(rendered) + " blocks while the host thread made " +
+                   std::to_string(updates.load()) + " updates and " + std::to_string(saves.load()) +
+                   " saves; " + counts.Describe());
+}
+
+}  // namespace
+
+void ValidateRealtime(orvo_host::Module& module, const ValidateOptions& options, ValidationReport& report) {
+  for (Layout layout : {Layout::Mono, Layout::Stereo})
+    CheckRenderAlongsideHost(module, layout, options, report);
+}
+
+}  // namespace OrvoCli
