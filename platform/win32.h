@@ -7,3 +7,4 @@
 #include "platform/win32_registry.h"
 #include "platform/win32_resources.h"
 #include "platform/win32_types.h"
+#include "platform/win32_user.h"

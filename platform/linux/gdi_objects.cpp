@@ -1,4 +1,5 @@
 // Memory device contexts, DIB sections, selection, deletion and SRCCOPY blits.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -75,6 +76,15 @@ HDC OrvoCreateSurfaceDC(uint32_t* pixels, int width, int height, int strideInPix
   if (dc->font) ++dc->font->selections;
   Register(dc);
   return reinterpret_cast<HDC>(static_cast<Object*>(dc));
+}
+
+BOOL OrvoSetClipRect(HDC handle, const RECT* rect) {
+  std::lock_guard<std::recursive_mutex> hold(Lock());
+  auto* dc = static_cast<Context*>(Find(handle, Kind::Context));
+  if (!dc) return FALSE;
+  dc->clipped = rect != nullptr;
+  if (rect) dc->clip = *rect;
+  return TRUE;
 }
 
 BOOL DeleteDC(HDC handle) {
@@ -163,16 +173,23 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC srcHandle, 
   if (!destDc || !srcDc || !destDc->Target() || !srcDc->Target()) return FALSE;
   const Surface& d = *destDc->Target();
   const Surface& s = *srcDc->Target();
-  // Clip the copy to both surfaces, moving both origins together.
-  if (x < 0) {
-    width += x;
-    srcX -= x;
-    x = 0;
+  // Clip the copy to both surfaces (and the destination's clip rect), moving both origins together.
+  int destLeft = 0, destTop = 0, destRight = d.width, destBottom = d.height;
+  if (destDc->clipped) {
+    destLeft = std::max(destLeft, static_cast<int>(destDc->clip.left));
+    destTop = std::max(destTop, static_cast<int>(destDc->clip.top));
+    destRight = std::min(destRight, static_cast<int>(destDc->clip.right));
+    destBottom = std::min(destBottom, static_cast<int>(destDc->clip.bottom));
   }
-  if (y < 0) {
-    height += y;
-    srcY -= y;
-    y = 0;
+  if (x < destLeft) {
+    width -= destLeft - x;
+    srcX += destLeft - x;
+    x = destLeft;
+  }
+  if (y < destTop) {
+    height -= destTop - y;
+    srcY += destTop - y;
+    y = destTop;
   }
   if (srcX < 0) {
     width += srcX;
@@ -184,9 +201,9 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC srcHandle, 
     y -= srcY;
     srcY = 0;
   }
-  if (width > d.width - x) width = d.width - x;
+  if (width > destRight - x) width = destRight - x;
   if (width > s.width - srcX) width = s.width - srcX;
-  if (height > d.height - y) height = d.height - y;
+  if (height > destBottom - y) height = destBottom - y;
   if (height > s.height - srcY) height = s.height - srcY;
   for (int row = 0; row < height && width > 0; ++row) {
     std::memmove(d.Row(y + row) + x, s.Row(srcY + row) + srcX, static_cast<size_t>(width) * 4);

@@ -50,6 +50,9 @@ struct Context : Object {
   Bitmap* bitmap = nullptr;  // memory contexts
   Surface external;          // contexts over pixels owned elsewhere (windows)
   bool usesExternal = false;
+  // Window contexts from BeginPaint: blits into the context land only inside this rect (the paint area).
+  bool clipped = false;
+  RECT clip{0, 0, 0, 0};
   Font* font = nullptr;
   COLORREF textColour = 0;         // black
   COLORREF backColour = 0xFFFFFF;  // white
@@ -71,3 +74,5 @@ Font* DefaultFont();
 
 // A device context that draws into pixels owned by the caller (a window's buffer); DeleteDC releases it.
 HDC OrvoCreateSurfaceDC(uint32_t* pixels, int width, int height, int strideInPixels);
+// Limits what BitBlt writes into a context to rect (null: no limit). FALSE for a handle that is no context.
+BOOL OrvoSetClipRect(HDC dc, const RECT* rect);
