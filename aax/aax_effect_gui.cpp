@@ -1,6 +1,7 @@
 #include "aax/aax_effect_gui.h"
 
 #include "aax/aax_module_state.h"
+#include "editor/igraphics.h"
 #include "framework/iplug_base.h"
 
 AAX_CEffectGUI::AAX_CEffectGUI() { ++AAX_LiveObjects(); }
@@ -87,7 +88,26 @@ void AAX_CEffectGUI_IPLUG::BindEditor() {
   editor = plugin ? plugin->Editor() : nullptr;
 }
 
-// Opening and closing the editor's window, and reporting its size, belong to the editor's window half,
-// which joins the binding together with the editor (IGraphics); until then the binding records the view only.
-void AAX_CEffectGUI_IPLUG::OpenEditorView() {}
-void AAX_CEffectGUI_IPLUG::CloseEditorView() {}
+// The editor's window opens as a child of the host's native view; the editor keeps the view container to
+// resize the view and to offer parameter clicks to the host.
+void AAX_CEffectGUI_IPLUG::OpenEditorView() {
+  void* handle = viewContainer ? viewContainer->NativeView() : nullptr;
+  if (handle == nullptr || editor == nullptr) return;
+  editor->SetHostView(viewContainer.get());
+  editor->OpenEditorWindow(static_cast<HWND>(handle));
+}
+
+void AAX_CEffectGUI_IPLUG::CloseEditorView() {
+  if (editor == nullptr) return;
+  editor->CloseEditorWindow();
+  // The container wrapper is gone (or about to be replaced); the editor must not reach it any more.
+  editor->SetHostView(nullptr);
+}
+
+AAX_Result AAX_CEffectGUI_IPLUG::ViewSize(AAX_Point* size) const {
+  if (editor != nullptr && size != nullptr) {
+    size->vertical = static_cast<float>(editor->Height());
+    size->horizontal = static_cast<float>(editor->Width());
+  }
+  return aax_status::kOk;
+}

@@ -50,6 +50,8 @@ class AAX_CEffectGUI : public AAX_IEffectGUI {
 class AAX_CEffectGUI_IPLUG : public AAX_CEffectGUI {
  public:
   IGraphics* Editor() const { return editor; }
+  // The editor's width and height; the point is left alone without an editor.
+  AAX_Result ViewSize(AAX_Point* size) const override;
 
  protected:
   // The editor attached to the plug-in behind the effect-parameters interface; none without either.

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "aax/iplug_aax.h"
+#include "editor/igraphics.h"
+#include "framework/drawing_layer.h"
 
 namespace {
 constexpr double kTicksPerQuarter = 960000.0;
@@ -124,9 +126,14 @@ void IPlugAAX::HostTimeInfo(TransportInfo* record) {
   record->looping = looping;
 }
 
-// The editor's size never changes in this system; the window half of the editor bridge passes a new size
-// to the host's view once an editor with a host view exists.
-void IPlugAAX::ResizeEditor(int32_t, int32_t) {}
+// Passes a new editor size to the host's view and rebuilds the drawing layer over the new back buffer.
+void IPlugAAX::ResizeEditor(int32_t width, int32_t height) {
+  IGraphics* graphics = Editor();
+  if (graphics == nullptr || graphics->HostView() == nullptr) return;
+  graphics->HostView()->SetViewSize(static_cast<float>(height), static_cast<float>(width));
+  SpareHook32();
+  if (drawingLayer != nullptr) drawingLayer->Rebuild(*graphics);
+}
 
 void IPlugAAX::ChangeLatency(int32_t samples) {
   if (controller) controller->SetSignalLatency(samples);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/igraphics.h"
+#include "framework/drawing_layer.h"
 #include "framework/trace.h"
 
 IPlugBase::IPlugBase(int32_t paramCount, const char* channelString, int32_t presetCount,
@@ -50,15 +52,18 @@ IPlugBase::IPlugBase(int32_t paramCount, const char* channelString, int32_t pres
 }
 
 IPlugBase::~IPlugBase() {
-  // Deleting the attached graphics core and the drawing layer needs their definitions, which arrive with
-  // the editor; they are released first, before the parameters their controls refer to. The rest goes in
-  // the order below.
+  // The editor goes first: its controls refer to the parameters. The drawing layer draws into the editor's
+  // back buffer, which is gone by then; it only releases what it made.
+  delete editor;
+  editor = nullptr;
   params.clear();
   presets.clear();
   inputs.clear();
   outputs.clear();
   channelConfigs.clear();
   delayLine.reset();
+  delete drawingLayer;
+  drawingLayer = nullptr;
   DeleteCriticalSection(&lock);
 }
 

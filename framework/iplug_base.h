@@ -107,8 +107,13 @@ struct PresetSlot {
 // parameter with kChangeFromRestore, so a block never sees half a restore.
 //
 // The lock is recursive: the plug-in's hooks take it again inside callers that already hold it.
-// ChangeSampleRate, ChangeBlockSize, ChangeLatency, SetHost and PushValuesToEditor take no lock; callers that
-// race with rendering hold it themselves.
+// ChangeSampleRate, ChangeBlockSize, ChangeLatency and SetHost take no lock; callers that race with rendering
+// hold it themselves. PushValuesToEditor takes it (recursively), since it reads every parameter's value.
+//
+// Editor (framework/drawing_layer.h for the drawing layer): AttachEditor, under the lock, has the editor make
+// its back buffer, pushes every parameter's normalised value to its controls (fixing their double-click
+// defaults), stores it (the plug-in owns it from then on) and attaches the drawing layer, if one is
+// installed. Host changes reach the controls through PushParamToEditor under the lock.
 //
 // Destruction: the editor, the parameters, the presets, the channel records and configurations, the delay
 // line and the drawing layer are released, then the lock.

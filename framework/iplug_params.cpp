@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "editor/igraphics.h"
+#include "framework/drawing_layer.h"
 #include "framework/iplug_base.h"
 #include "framework/trace.h"
 
@@ -31,20 +33,29 @@ bool IPlugBase::ValuesMatch(const double* values, int32_t start) {
 void IPlugBase::AttachEditor(IGraphics* newEditor) {
   if (newEditor == nullptr) return;
   IPlugLockGuard guard(*this);
-  // Preparing the back buffer and attaching the drawing layer are the graphics core's steps.
-  editor = newEditor;
+  newEditor->PrepareBackBuffer();
+  // The first value each control receives becomes its double-click default.
   for (int32_t i = 0; i < ParamCount(); ++i)
-    PushParamToEditor(i, params[static_cast<size_t>(i)]->NormalisedValue(), true);
+    newEditor->PushParameterToControls(i, params[static_cast<size_t>(i)]->NormalisedValue(), true);
+  if (editor != nullptr && editor != newEditor) delete editor;
+  editor = newEditor;
+  if (drawingLayer != nullptr) drawingLayer->Attach(*editor);
 }
 
+// Holds the plug-in's lock while it reads the plain values, which host updates and editor gestures write
+// under the same lock; the lock is recursive, so callers that already hold it may call this too.
 void IPlugBase::PushValuesToEditor() {
   if (editor == nullptr) return;
+  IPlugLockGuard guard(*this);
   for (int32_t i = 0; i < ParamCount(); ++i)
     PushParamToEditor(i, params[static_cast<size_t>(i)]->Value(), false);
 }
 
-// The two steps below belong to the graphics core, which hands the value to its controls; until an editor
-// is attached there is nobody to hand it to.
-void IPlugBase::PushParamToEditor(int32_t /*index*/, double /*value*/, bool /*normalised*/) {}
+void IPlugBase::PushParamToEditor(int32_t index, double value, bool normalised) {
+  if (editor != nullptr) editor->PushParameterToControls(index, value, normalised);
+}
 
-void IPlugBase::ApplyToEditorControl(int32_t /*controlIndex*/, double /*value*/) {}
+void IPlugBase::ApplyToEditorControl(int32_t controlIndex, double value) {
+  if (editor == nullptr) return;
+  if (IControl* control = editor->ControlAt(controlIndex)) control->ApplyPluginValue(value);
+}

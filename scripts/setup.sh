@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpng-dev zlib1g-dev
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation
-  libx11-dev libsndfile1-dev
+  libx11-dev libxcb1-dev libsndfile1-dev
+  xvfb xdotool
   clang libclang-rt-14-dev clang-format
 )
 
