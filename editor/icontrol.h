@@ -179,6 +179,7 @@ class IKnobMultiControl : public IKnobControl {
   IKnobMultiControl(IPlugBase* plugin, int32_t x, int32_t y, int32_t paramIndex, const FrameStrip* strip,
                     int32_t direction, double gearing);
   bool Render(IGraphics* graphics) override;
+  const FrameStrip* Strip() const { return strip; }
   int32_t CurrentFrame() const;
 
  protected:

@@ -93,6 +93,9 @@ const std::vector<std::pair<std::string, double>>& EffectInstance::SetValueReque
   return impl_->controller->Automation().setValueRequests;
 }
 
+int EffectInstance::TouchCount() const { return impl_->controller->Automation().touches; }
+int EffectInstance::ReleaseCount() const { return impl_->controller->Automation().releases; }
+
 int32_t EffectInstance::ChangeCount() const {
   int32_t count = 0;
   impl_->parameters->ChangeCount(&count);

@@ -81,6 +81,7 @@ struct TransportState {
 enum class Layout { Mono, Stereo };
 
 class EffectInstance;
+class EditorView;
 
 class Module {
  public:
@@ -144,6 +145,10 @@ class EffectInstance {
 
   // Set-value requests the module sent to the host so far (identifier, position), for inspection.
   const std::vector<std::pair<std::string, double>>& SetValueRequests() const;
+  // Touch and release requests the module sent to the host so far (an editor gesture brackets its
+  // set-value requests with them).
+  int TouchCount() const;
+  int ReleaseCount() const;
   // The instance's effect-parameters interface, for callers that need the raw host queries.
   AAX_IEffectParameters* Interface() const;
 
@@ -151,6 +156,7 @@ class EffectInstance {
 
  private:
   friend class Module;
+  friend class EditorView;
   explicit EffectInstance(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

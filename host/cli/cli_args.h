@@ -9,7 +9,7 @@
 
 namespace OrvoCli {
 
-enum class CommandKind { kHelp, kDescribe, kParams, kRender, kState, kDemo };
+enum class CommandKind { kHelp, kDescribe, kParams, kRender, kState, kDemo, kSnapshot, kEdit };
 
 // One --set NAME=VALUE, kept as text: the host parameter's display decides what the value means.
 struct ParamSetting {
@@ -21,7 +21,7 @@ struct ParamSetting {
 struct CommandLine {
   CommandKind command = CommandKind::kHelp;
   std::string inputPath;   // render: IN
-  std::string outputPath;  // render: OUT; state: OUT; demo: DIR
+  std::string outputPath;  // render: OUT; state: OUT; demo: DIR; snapshot: OUT.png
   std::vector<ParamSetting> settings;
   int blockFrames = 512;
   std::string loadStatePath;

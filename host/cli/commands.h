@@ -16,6 +16,9 @@ void RunParams(const CommandLine& line, const CliEnvironment& env, std::ostream&
 void RunState(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
 void RunRender(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err);
 void RunDemo(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err);
+void RunSnapshot(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
+// Runs until the window is closed or the process is interrupted (SIGINT, SIGTERM).
+void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
 
 // Parses args (without the program name), runs the command and returns the exit status; a failure is
 // reported as one line on err: "orvo-host: MESSAGE".

@@ -58,6 +58,14 @@ std::string ApplySettings(orvo_host::EffectInstance& effect, const CommandLine& 
   return account;
 }
 
+std::vector<uint8_t> SavedState(orvo_host::EffectInstance& effect) {
+  try {
+    return effect.SaveState();
+  } catch (const orvo_host::HostError& e) {
+    throw ProcessingError(std::string("cannot save the state: ") + e.what());
+  }
+}
+
 AudioData RenderThrough(orvo_host::EffectInstance& effect, const AudioData& input, int blockFrames,
                         ProgressBar& progress) {
   const int channels = input.channels;

@@ -24,14 +24,6 @@ std::string LayoutText(const AudioData& audio) {
   return text;
 }
 
-std::vector<uint8_t> SavedState(orvo_host::EffectInstance& effect) {
-  try {
-    return effect.SaveState();
-  } catch (const orvo_host::HostError& e) {
-    throw ProcessingError(std::string("cannot save the state: ") + e.what());
-  }
-}
-
 }  // namespace
 
 void RunRender(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err) {

@@ -28,6 +28,12 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std:
       case CommandKind::kDemo:
         RunDemo(line, env, out, err);
         break;
+      case CommandKind::kSnapshot:
+        RunSnapshot(line, env, out);
+        break;
+      case CommandKind::kEdit:
+        RunEdit(line, env, out);
+        break;
     }
     out.flush();
     return kExitOk;

@@ -33,6 +33,13 @@ TEST(CliArgs, ReadsGoodCommandLines) {
   stateSet.settings = {{"Dry/Wet", "a=b"}};
   CommandLine paramsLoad = Line(CommandKind::kParams);
   paramsLoad.loadStatePath = "x.json";
+  CommandLine snapshot = Line(CommandKind::kSnapshot, "", "pedal.png");
+  snapshot.settings = {{"Level", "25"}};
+  snapshot.loadStatePath = "a.state";
+  CommandLine edit = Line(CommandKind::kEdit);
+  edit.settings = {{"Bypass", "on"}};
+  edit.loadStatePath = "a.state";
+  edit.saveStatePath = "b.state";
 
   const GoodCase cases[] = {
       {{"describe"}, Line(CommandKind::kDescribe)},
@@ -48,6 +55,8 @@ TEST(CliArgs, ReadsGoodCommandLines) {
        stateSet},  // the value keeps everything after the first '='
       {{"params", "--load-state", "x.json"}, paramsLoad},
       {{"render", "--", "-in.wav", "-"}, Line(CommandKind::kRender, "-in.wav", "-")},
+      {{"snapshot", "pedal.png", "--set", "Level=25", "--load-state", "a.state"}, snapshot},
+      {{"edit", "--load-state", "a.state", "--set", "Bypass=on", "--save-state", "b.state"}, edit},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.args[0] + " ... (" + std::to_string(c.args.size()) + " words)");
@@ -72,7 +81,8 @@ struct BadCase {
 TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
   const BadCase cases[] = {
       {{}, "no command"},
-      {{"rendr", "a", "b"}, "'rendr'; expected one of: describe, params, render, state, demo, help"},
+      {{"rendr", "a", "b"},
+       "'rendr'; expected one of: describe, params, render, state, demo, snapshot, edit, help"},
       {{"render", "in.wav"}, "takes the arguments IN OUT, got 1"},
       {{"render", "a", "b", "c"}, "got extra 'c'"},
       {{"describe", "x"}, "takes no arguments, got extra 'x'"},
@@ -90,6 +100,10 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
       {{"describe", "--set", "Level=1"}, "--set does not apply to 'describe'"},
       {{"state", "o", "--block", "64"}, "--block does not apply to 'state'"},
       {{"params", "--save-state", "s"}, "--save-state does not apply to 'params'"},
+      {{"snapshot"}, "'snapshot' takes the arguments OUT.png, got 0"},
+      {{"snapshot", "a.png", "--save-state", "s"}, "--save-state does not apply to 'snapshot'"},
+      {{"edit", "x"}, "'edit' takes no arguments, got extra 'x'"},
+      {{"edit", "--block", "64"}, "--block does not apply to 'edit'"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.messagePart);
@@ -100,8 +114,8 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
 TEST(CliArgs, UsageTextNamesEveryCommandAndOption) {
   const std::string usage = UsageText();
   for (const char* word : {"describe", "params", "render IN OUT", "state OUT", "demo [DIR]",
-                           "--set NAME=VALUE", "--block FRAMES", "1 to 8192", "--load-state FILE",
-                           "--save-state FILE", "--module PATH", "--verbose"}) {
+                           "snapshot OUT.png", "edit", "--set NAME=VALUE", "--block FRAMES", "1 to 8192",
+                           "--load-state FILE", "--save-state FILE", "--module PATH", "--verbose"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }

@@ -1,0 +1,108 @@
+#include "host/editor_view.h"
+
+#include <cmath>
+
+#include "host/host_internal.h"
+
+namespace orvo_host {
+
+EditorView::EditorView(EffectInstance& effect) {
+  EffectInstance::Impl& instance = *effect.impl_;
+  const HostEffectDescriptor& description = instance.module.Effect();
+  auto creator = description.creationProcs.find(1);
+  if (creator == description.creationProcs.end())
+    throw HostError("the module registers no editor creation procedure");
+  AAX_IUnknown* created = creator->second();
+  if (!created) throw HostError("the module failed to create an editor binding");
+  void* out = nullptr;
+  const AAX_Result queried = created->QueryInterface(aax_uid::kEffectGUI, &out);
+  created->Release();
+  if (queried != aax_status::kOk || !out)
+    throw HostError("the module's editor binding has no editor interface");
+  binding_ = static_cast<AAX_IEffectGUI*>(out);
+  const AAX_Result result = binding_->Initialise(instance.controller.get());
+  if (result != aax_status::kOk) {
+    binding_->Release();
+    throw HostError("the module failed to initialise its editor binding (status " + std::to_string(result) +
+                    ")");
+  }
+  AAX_Point size{0.0f, 0.0f};
+  binding_->ViewSize(&size);
+  width_ = static_cast<int>(std::lround(size.horizontal));
+  height_ = static_cast<int>(std::lround(size.vertical));
+}
+
+EditorView::~EditorView() {
+  Close();
+  binding_->Uninitialise();
+  binding_->Release();
+}
+
+void EditorView::OpenHeadless() {
+  Close();
+  view_ = OrvoNativeView{};
+  view_.magic = ORVO_NATIVE_VIEW_MAGIC;
+  view_.kind = ORVO_VIEW_HEADLESS;
+  view_.width = width_;
+  view_.height = height_;
+  OpenIn("a headless view");
+}
+
+void EditorView::OpenInX11Window(uint32_t window, const std::string& display) {
+  Close();
+  display_ = display;
+  view_ = OrvoNativeView{};
+  view_.magic = ORVO_NATIVE_VIEW_MAGIC;
+  view_.kind = ORVO_VIEW_X11;
+  view_.x11Window = window;
+  view_.x11Display = display_.empty() ? nullptr : display_.c_str();
+  OpenIn("the X11 window");
+}
+
+void EditorView::OpenIn(const char* what) {
+  container_ = new HostViewContainer(&view_);
+  binding_->SetViewContainer(container_);
+  if (!IsOpen()) {
+    Close();
+    throw HostError(std::string("the editor did not open in ") + what);
+  }
+}
+
+void EditorView::Close() {
+  if (container_ == nullptr) return;
+  binding_->SetViewContainer(nullptr);
+  container_->Release();
+  container_ = nullptr;
+}
+
+const OrvoViewDriver& EditorView::Driver() const {
+  if (!IsOpen()) throw HostError("the editor is not open");
+  return *view_.driver;
+}
+
+int32_t EditorView::Pump() { return IsOpen() ? view_.driver->Pump(view_.driverContext) : -1; }
+
+void EditorView::MouseMove(int x, int y) { Driver().MouseMove(view_.driverContext, x, y); }
+void EditorView::MouseButton(int button, bool down, int x, int y) {
+  Driver().MouseButton(view_.driverContext, button, down ? 1 : 0, x, y);
+}
+void EditorView::Wheel(int x, int y, int delta) { Driver().Wheel(view_.driverContext, x, y, delta); }
+void EditorView::Key(uint32_t virtualKey, bool down) {
+  Driver().Key(view_.driverContext, virtualKey, down ? 1 : 0);
+}
+void EditorView::Advance(uint32_t ms) { Driver().Advance(view_.driverContext, ms); }
+
+std::vector<uint32_t> EditorView::ReadPixels() const {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width_) * height_);
+  if (!Driver().ReadPixels(view_.driverContext, pixels.data(), width_, height_, width_))
+    throw HostError("the editor's view could not be read");
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;  // the byte above the colour is not part of the picture
+  return pixels;
+}
+
+const std::vector<std::string>& EditorView::ParameterMouseDowns() const {
+  static const std::vector<std::string> none;
+  return container_ ? container_->mouseDowns : none;
+}
+
+}  // namespace orvo_host
