@@ -1,124 +1,108 @@
-// The views the host gives the editor, and opening the editor of an instance in one.
-#include <stdexcept>
+#include "host/editor_view.h"
+
+#include <cmath>
 
 #include "host/host_internal.h"
 
 namespace orvo_host {
 
-EditorView::EditorView() {
+EditorView::EditorView(EffectInstance& effect) {
+  EffectInstance::Impl& instance = *effect.impl_;
+  const HostEffectDescriptor& description = instance.module.Effect();
+  auto creator = description.creationProcs.find(1);
+  if (creator == description.creationProcs.end())
+    throw HostError("the module registers no editor creation procedure");
+  AAX_IUnknown* created = creator->second();
+  if (!created) throw HostError("the module failed to create an editor binding");
+  void* out = nullptr;
+  const AAX_Result queried = created->QueryInterface(aax_uid::kEffectGUI, &out);
+  created->Release();
+  if (queried != aax_status::kOk || !out)
+    throw HostError("the module's editor binding has no editor interface");
+  binding_ = static_cast<AAX_IEffectGUI*>(out);
+  const AAX_Result result = binding_->Initialise(instance.controller.get());
+  if (result != aax_status::kOk) {
+    binding_->Release();
+    throw HostError("the module failed to initialise its editor binding (status " + std::to_string(result) +
+                    ")");
+  }
+  AAX_Point size{0.0f, 0.0f};
+  binding_->ViewSize(&size);
+  width_ = static_cast<int>(std::lround(size.horizontal));
+  height_ = static_cast<int>(std::lround(size.vertical));
+}
+
+EditorView::~EditorView() {
+  Close();
+  binding_->Uninitialise();
+  binding_->Release();
+}
+
+void EditorView::OpenHeadless() {
+  Close();
+  view_ = OrvoNativeView{};
   view_.magic = ORVO_NATIVE_VIEW_MAGIC;
-  view_.hostContext = this;
-  view_.hostMessage = [](void* context, uint32_t message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
-    static_cast<EditorView*>(context)->hostMessages_.push_back(HostMessage{message, wParam, lParam});
-    return 0;
-  };
+  view_.kind = ORVO_VIEW_HEADLESS;
+  view_.width = width_;
+  view_.height = height_;
+  OpenIn("a headless view");
 }
 
-EditorView::~EditorView() = default;
-
-std::unique_ptr<EditorView> EditorView::Headless(int width, int height, int screenX, int screenY) {
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
-    throw HostError("a headless view of " + std::to_string(width) + " x " + std::to_string(height) +
-                    " pixels is out of range (1 .. 16384 each way)");
-  std::unique_ptr<EditorView> view(new EditorView());
-  view->view_.kind = ORVO_VIEW_HEADLESS;
-  view->view_.width = width;
-  view->view_.height = height;
-  view->view_.screenX = screenX;
-  view->view_.screenY = screenY;
-  return view;
+void EditorView::OpenInX11Window(uint32_t window, const std::string& display) {
+  Close();
+  display_ = display;
+  view_ = OrvoNativeView{};
+  view_.magic = ORVO_NATIVE_VIEW_MAGIC;
+  view_.kind = ORVO_VIEW_X11;
+  view_.x11Window = window;
+  view_.x11Display = display_.empty() ? nullptr : display_.c_str();
+  OpenIn("the X11 window");
 }
 
-std::unique_ptr<EditorView> EditorView::X11(uint32_t window, const std::string& display) {
-  if (window == 0) throw HostError("X11 window id 0 names no window (expected the id of an existing window)");
-  std::unique_ptr<EditorView> view(new EditorView());
-  view->view_.kind = ORVO_VIEW_X11;
-  view->view_.x11Window = window;
-  view->display_ = display;
-  view->view_.x11Display = view->display_.empty() ? nullptr : view->display_.c_str();
-  return view;
+void EditorView::OpenIn(const char* what) {
+  container_ = new HostViewContainer(&view_);
+  binding_->SetViewContainer(container_);
+  if (!IsOpen()) {
+    Close();
+    throw HostError(std::string("the editor did not open in ") + what);
+  }
 }
 
-int EditorView::Pump() { return view_.driver ? view_.driver->Pump(view_.driverContext) : -1; }
-
-void EditorView::MouseMove(int x, int y) {
-  if (view_.driver) view_.driver->MouseMove(view_.driverContext, x, y);
+void EditorView::Close() {
+  if (container_ == nullptr) return;
+  binding_->SetViewContainer(nullptr);
+  container_->Release();
+  container_ = nullptr;
 }
 
+const OrvoViewDriver& EditorView::Driver() const {
+  if (!IsOpen()) throw HostError("the editor is not open");
+  return *view_.driver;
+}
+
+int32_t EditorView::Pump() { return IsOpen() ? view_.driver->Pump(view_.driverContext) : -1; }
+
+void EditorView::MouseMove(int x, int y) { Driver().MouseMove(view_.driverContext, x, y); }
 void EditorView::MouseButton(int button, bool down, int x, int y) {
-  if (view_.driver) view_.driver->MouseButton(view_.driverContext, button, down ? 1 : 0, x, y);
+  Driver().MouseButton(view_.driverContext, button, down ? 1 : 0, x, y);
 }
-
-void EditorView::Click(int x, int y) {
-  MouseButton(ORVO_BUTTON_LEFT, true, x, y);
-  MouseButton(ORVO_BUTTON_LEFT, false, x, y);
-}
-
-void EditorView::Wheel(int x, int y, int delta) {
-  if (view_.driver) view_.driver->Wheel(view_.driverContext, x, y, delta);
-}
-
+void EditorView::Wheel(int x, int y, int delta) { Driver().Wheel(view_.driverContext, x, y, delta); }
 void EditorView::Key(uint32_t virtualKey, bool down) {
-  if (view_.driver) view_.driver->Key(view_.driverContext, virtualKey, down ? 1 : 0);
+  Driver().Key(view_.driverContext, virtualKey, down ? 1 : 0);
 }
+void EditorView::Advance(uint32_t ms) { Driver().Advance(view_.driverContext, ms); }
 
-void EditorView::Leave() {
-  if (view_.driver) view_.driver->Leave(view_.driverContext);
-}
-
-void EditorView::Advance(uint32_t ms) {
-  if (view_.driver) view_.driver->Advance(view_.driverContext, ms);
-}
-
-std::vector<uint32_t> EditorView::Pixels() const {
-  if (!view_.driver || view_.kind != ORVO_VIEW_HEADLESS) return {};
-  std::vector<uint32_t> pixels(static_cast<size_t>(view_.width) * static_cast<size_t>(view_.height));
-  if (!view_.driver->ReadPixels(view_.driverContext, pixels.data(), view_.width, view_.height, view_.width))
-    return {};
+std::vector<uint32_t> EditorView::ReadPixels() const {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width_) * height_);
+  if (!Driver().ReadPixels(view_.driverContext, pixels.data(), width_, height_, width_))
+    throw HostError("the editor's view could not be read");
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;  // the byte above the colour is not part of the picture
   return pixels;
 }
 
-struct EditorSession::Impl {
-  Ref<AAX_IEffectGUI> gui;
-  Ref<HostViewContainer> container;
-  ~Impl() {
-    if (!gui) return;
-    gui->SetViewContainer(nullptr);
-    gui->Uninitialise();
-  }
-};
-
-EditorSession::EditorSession(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-EditorSession::~EditorSession() = default;
-
-std::pair<int, int> EditorSession::ViewSize() const {
-  AAX_Point size{0.0f, 0.0f};
-  if (impl_->gui->ViewSize(&size) != aax_status::kOk) return {0, 0};
-  return {static_cast<int>(size.horizontal), static_cast<int>(size.vertical)};
-}
-
-std::vector<std::string> EditorSession::ParameterMouseDowns() const { return impl_->container->mouseDowns; }
-
-std::unique_ptr<EditorSession> EffectInstance::OpenEditor(EditorView& view) {
-  const HostEffectDescriptor& effect = impl_->module.Effect();
-  auto creator = effect.creationProcs.find(1);
-  if (creator == effect.creationProcs.end())
-    throw HostError("the module registers no editor creation procedure");
-  AAX_IUnknown* created = creator->second();
-  if (!created) throw HostError("the module failed to create its editor binding");
-  auto impl = std::make_unique<EditorSession::Impl>();
-  impl->gui = Query<AAX_IEffectGUI>(created, aax_uid::kEffectGUI);
-  created->Release();
-  if (!impl->gui) throw HostError("the module's editor binding has no editor interface");
-  const AAX_Result result = impl->gui->Initialise(impl_->controller.get());
-  if (result != aax_status::kOk) {
-    impl->gui = Ref<AAX_IEffectGUI>();
-    throw HostError("the module's editor binding failed to initialise (status " + std::to_string(result) +
-                    ")");
-  }
-  impl->container = Ref<HostViewContainer>(new HostViewContainer(view.NativeView()));
-  impl->gui->SetViewContainer(impl->container.get());
-  return std::unique_ptr<EditorSession>(new EditorSession(std::move(impl)));
+const std::vector<std::string>& EditorView::ParameterMouseDowns() const {
+  static const std::vector<std::string> none;
+  return container_ ? container_->mouseDowns : none;
 }
 
 }  // namespace orvo_host

@@ -99,6 +99,8 @@ const std::vector<std::pair<std::string, double>>& EffectInstance::SetValueReque
 }
 
 int32_t EffectInstance::Latency() const { return impl_->controller->Latency(); }
+int EffectInstance::TouchCount() const { return impl_->controller->Automation().touches; }
+int EffectInstance::ReleaseCount() const { return impl_->controller->Automation().releases; }
 
 int32_t EffectInstance::ChangeCount() const {
   int32_t count = 0;

@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/orvo_native_view.h"
 
 class AAX_IEffectParameters;
 
@@ -85,60 +84,7 @@ struct TransportState {
 enum class Layout { Mono, Stereo };
 
 class EffectInstance;
-class EditorSession;
-
-// Where an editor opens: the native view the host hands to the module. Either headless (in-process: the
-// caller posts input, steps time and reads the presented pixels) or an X11 window of the caller, inside
-// which the editor makes its child window. The view must outlive every editor opened in it.
-//
-// Who pumps: the module's windows get their events and timer ticks only when the host pumps, from the
-// thread that opened the editor (an idle loop: call Pump at least every few milliseconds; it returns how
-// long the loop may sleep). The headless calls dispatch their messages before they return.
-class EditorView {
- public:
-  // A headless view of that size whose top-left corner is at (screenX, screenY) on the headless screen.
-  static std::unique_ptr<EditorView> Headless(int width, int height, int screenX = 0, int screenY = 0);
-  // An X11 window of the caller on display (empty: the DISPLAY environment variable).
-  static std::unique_ptr<EditorView> X11(uint32_t window, const std::string& display = "");
-  EditorView(const EditorView&) = delete;
-  EditorView& operator=(const EditorView&) = delete;
-  ~EditorView();
-
-  // What the view container reports as its native view.
-  void* NativeView() { return &view_; }
-  // Whether a window of the module lives in the view now.
-  bool HasWindow() const { return view_.driver != nullptr; }
-  // Delivers pending events, due timers and paints; milliseconds until the next timer (-1: none, -2: the
-  // display is gone). Harmless without a window.
-  int Pump();
-
-  // Headless views only; nothing happens without a window. Positions are in view coordinates.
-  void MouseMove(int x, int y);
-  void MouseButton(int button, bool down, int x, int y);  // ORVO_BUTTON_LEFT, _RIGHT or _MIDDLE
-  void Click(int x, int y);                               // left press and release
-  void Wheel(int x, int y, int delta);                    // 120 per notch
-  void Key(uint32_t virtualKey, bool down);
-  void Leave();
-  void Advance(uint32_t ms);  // steps the view's clock: timers fire, invalid areas paint
-  // The presented picture, width x height pixels 0x00RRGGBB top-down; empty without a window.
-  std::vector<uint32_t> Pixels() const;
-  int Width() const { return view_.width; }
-  int Height() const { return view_.height; }
-
-  // Messages the module's windows sent to the host's window (keys no control took), in order.
-  struct HostMessage {
-    uint32_t message;
-    uintptr_t wParam;
-    intptr_t lParam;
-  };
-  const std::vector<HostMessage>& HostMessages() const { return hostMessages_; }
-
- private:
-  EditorView();
-  OrvoNativeView view_{};
-  std::string display_;
-  std::vector<HostMessage> hostMessages_;
-};
+class EditorView;
 
 class Module {
  public:
@@ -221,39 +167,19 @@ class EffectInstance {
 
   // Set-value requests the module sent to the host so far (identifier, position), for inspection.
   const std::vector<std::pair<std::string, double>>& SetValueRequests() const;
+  // Touch and release requests the module sent to the host so far (an editor gesture brackets its
+  // set-value requests with them).
+  int TouchCount() const;
+  int ReleaseCount() const;
   // The instance's effect-parameters interface, for callers that need the raw host queries.
   AAX_IEffectParameters* Interface() const;
-
-  // Creates the module's editor binding for this instance and opens the editor in the view. Throws
-  // HostError when the module has no editor binding or it refuses to initialise. The session must be
-  // closed (destroyed) before the instance.
-  std::unique_ptr<EditorSession> OpenEditor(EditorView& view);
 
   struct Impl;
 
  private:
   friend class Module;
+  friend class EditorView;
   explicit EffectInstance(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
-};
-
-// An editor open in a view. Destroying it closes the editor (the view container is taken away) and
-// releases the binding.
-class EditorSession {
- public:
-  ~EditorSession();
-  EditorSession(const EditorSession&) = delete;
-  EditorSession& operator=(const EditorSession&) = delete;
-  // The editor's size as its binding reports it (width, height in pixels; 0, 0 when it reports none).
-  std::pair<int, int> ViewSize() const;
-  // Parameter identifiers whose mouse-down the editor offered the host (the host never takes them).
-  std::vector<std::string> ParameterMouseDowns() const;
-
-  struct Impl;
-
- private:
-  friend class EffectInstance;
-  explicit EditorSession(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -39,6 +39,10 @@ class TarvikOrvo : public IPlugAAX {
   Orvo engine;
   // Position of the indicator lamp in the editor's control list; -1 until the editor is built.
   int32_t lampControlIndex = -1;
+
+ private:
+  // Builds the editor (plugin/editor_layout.cpp) and attaches it.
+  void BuildEditor();
 };
 
 // Module-level factory the host adapter calls to create an instance. Constructions never overlap.

@@ -26,16 +26,23 @@ const char kUsage[] =
     "  validate                 drive the module as a strict plug-in validator does (layouts, rates,\n"
     "                           block sizes, hostile input, automation, state, allocations, threads);\n"
     "                           one line per check, totals at the end; status 0 only when all pass\n"
+    "  snapshot OUT.png         draw the effect's editor (410 x 460) into a PNG, without a display;\n"
+    "                           the same arguments always give the same bytes\n"
+    "  edit                     open the editor in a window on the X display ($DISPLAY) and print\n"
+    "                           each parameter change as you turn a knob or click; close the window\n"
+    "                           or press Ctrl-C to finish\n"
     "  help                     this text\n"
     "\n"
     "options:\n"
-    "  --set NAME=VALUE         (params, render, state; repeatable) set a host parameter, NAME as the\n"
-    "                           host shows it (\"Sustain\", \"Master Bypass\"), VALUE as its display reads\n"
-    "                           it (\"25\", \"25.00%\", \"on\", \"off\")\n"
+    "  --set NAME=VALUE         (params, render, state, snapshot, edit; repeatable) set a host\n"
+    "                           parameter, NAME as the host shows it (\"Sustain\", \"Master Bypass\"),\n"
+    "                           VALUE as its display reads it (\"25\", \"25.00%\", \"on\", \"off\")\n"
     "  --block FRAMES           (render) frames per render call, 1 to 8192 (default 512)\n"
-    "  --load-state FILE        (params, render, state) state data written by --save-state or `state`,\n"
-    "                           or a bare JSON state document; applied before every --set\n"
-    "  --save-state FILE        (render) the state chunk's data after rendering\n"
+    "  --load-state FILE        (params, render, state, snapshot, edit) state data written by\n"
+    "                           --save-state or `state`, or a bare JSON state document; applied\n"
+    "                           before every --set\n"
+    "  --save-state FILE        (render, edit) the state chunk's data after rendering, or when the\n"
+    "                           editor closes\n"
     "  --module PATH            the module to load (default: TarvikOrvo.aaxplugin next to orvo-host)\n"
     "  --verbose                let the module's own diagnostic lines through\n"
     "  --quick                  (validate) the short run, a few seconds\n"
@@ -57,6 +64,7 @@ const CommandWord kCommands[] = {
     {"render", CommandKind::kRender, 2, 2, "IN OUT"}, {"state", CommandKind::kState, 1, 1, "OUT"},
     {"demo", CommandKind::kDemo, 0, 1, "[DIR]"},      {"help", CommandKind::kHelp, 0, 0, ""},
     {"validate", CommandKind::kValidate, 0, 0, ""},
+    {"snapshot", CommandKind::kSnapshot, 1, 1, "OUT.png"}, {"edit", CommandKind::kEdit, 0, 0, ""},
 };
 
 enum OptionId {
@@ -78,20 +86,28 @@ struct OptionWord {
 };
 
 const OptionWord kOptions[] = {
-    {"--set", kOptSet, true, {CommandKind::kParams, CommandKind::kRender, CommandKind::kState}},
+    {"--set",
+     kOptSet,
+     true,
+     {CommandKind::kParams, CommandKind::kRender, CommandKind::kState, CommandKind::kSnapshot,
+      CommandKind::kEdit}},
     {"--block", kOptBlock, true, {CommandKind::kRender}},
-    {"--load-state", kOptLoadState, true, {CommandKind::kParams, CommandKind::kRender, CommandKind::kState}},
-    {"--save-state", kOptSaveState, true, {CommandKind::kRender}},
+    {"--load-state",
+     kOptLoadState,
+     true,
+     {CommandKind::kParams, CommandKind::kRender, CommandKind::kState, CommandKind::kSnapshot,
+      CommandKind::kEdit}},
+    {"--save-state", kOptSaveState, true, {CommandKind::kRender, CommandKind::kEdit}},
     {"--module",
      kOptModule,
      true,
      {CommandKind::kDescribe, CommandKind::kParams, CommandKind::kRender, CommandKind::kState,
-      CommandKind::kDemo, CommandKind::kValidate}},
+      CommandKind::kDemo, CommandKind::kValidate, CommandKind::kSnapshot, CommandKind::kEdit}},
     {"--verbose",
      kOptVerbose,
      false,
      {CommandKind::kDescribe, CommandKind::kParams, CommandKind::kRender, CommandKind::kState,
-      CommandKind::kDemo}},
+      CommandKind::kDemo, CommandKind::kSnapshot, CommandKind::kEdit}},
     {"--quick", kOptQuick, false, {CommandKind::kValidate}},
     {"--seed", kOptSeed, true, {CommandKind::kValidate}},
 };
@@ -101,7 +117,7 @@ const CommandWord& FindCommand(const std::string& word) {
     if (word == c.word) return c;
   }
   throw UsageError("unknown command '" + word +
-                   "'; expected one of: describe, params, render, state, demo, validate, help");
+                   "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, help");
 }
 
 const OptionWord& FindOption(const std::string& name) {
@@ -238,7 +254,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (line.command == CommandKind::kRender) {
     line.inputPath = operands[0];
     line.outputPath = operands[1];
-  } else if (line.command == CommandKind::kState) {
+  } else if (line.command == CommandKind::kState || line.command == CommandKind::kSnapshot) {
     line.outputPath = operands[0];
   } else if (line.command == CommandKind::kDemo) {
     line.outputPath = count == 1 ? operands[0] : kDefaultDemoDir;

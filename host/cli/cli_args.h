@@ -10,7 +10,7 @@
 
 namespace OrvoCli {
 
-enum class CommandKind { kHelp, kDescribe, kParams, kRender, kState, kDemo, kValidate };
+enum class CommandKind { kHelp, kDescribe, kParams, kRender, kState, kDemo, kValidate, kSnapshot, kEdit };
 
 // One --set NAME=VALUE, kept as text: the host parameter's display decides what the value means.
 struct ParamSetting {
@@ -22,7 +22,7 @@ struct ParamSetting {
 struct CommandLine {
   CommandKind command = CommandKind::kHelp;
   std::string inputPath;   // render: IN
-  std::string outputPath;  // render: OUT; state: OUT; demo: DIR
+  std::string outputPath;  // render: OUT; state: OUT; demo: DIR; snapshot: OUT.png
   std::vector<ParamSetting> settings;
   int blockFrames = 512;
   std::string loadStatePath;

@@ -66,6 +66,14 @@ std::string ApplySettings(orvo_host::EffectInstance& effect, const CommandLine& 
   return account;
 }
 
+std::vector<uint8_t> SavedState(orvo_host::EffectInstance& effect) {
+  try {
+    return effect.SaveState();
+  } catch (const orvo_host::HostError& e) {
+    throw ProcessingError(std::string("cannot save the state: ") + e.what());
+  }
+}
+
 namespace {
 
 // About a megabyte of stereo samples per chunk on each side: large enough that file and effect calls

@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/cli/audio_file.h"
 #include "host/cli/audio_stream.h"
@@ -37,6 +38,9 @@ std::unique_ptr<orvo_host::EffectInstance> CreateEffect(orvo_host::Module& modul
 // Loads the state file when one is given, then applies each --set in order. Returns the summary's
 // account of what was applied (empty when nothing was).
 std::string ApplySettings(orvo_host::EffectInstance& effect, const CommandLine& line);
+
+// The effect's state chunk data; a processing CliError when the effect cannot give it.
+std::vector<uint8_t> SavedState(orvo_host::EffectInstance& effect);
 
 // Processes audio through the effect in blocks of blockFrames; the result has the same layout.
 AudioData RenderThrough(orvo_host::EffectInstance& effect, const AudioData& input, int blockFrames,

@@ -120,12 +120,7 @@ void RunState(const CommandLine& line, const CliEnvironment& env, std::ostream& 
   const auto module = OpenModule(line, env);
   const auto effect = CreateEffect(*module, 2, kStateRate);
   const std::string applied = ApplySettings(*effect, line);
-  std::vector<uint8_t> chunk;
-  try {
-    chunk = effect->SaveState();
-  } catch (const orvo_host::HostError& e) {
-    throw ProcessingError(std::string("cannot save the state: ") + e.what());
-  }
+  const std::vector<uint8_t> chunk = SavedState(*effect);
   output.WriteBytes(std::string_view(reinterpret_cast<const char*>(chunk.data()), chunk.size()));
   output.Commit();
   const auto document = ChunkDocument(chunk);

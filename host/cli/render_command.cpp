@@ -25,14 +25,6 @@ std::string LayoutText(int channels, int sampleRate, int64_t frames) {
   return text;
 }
 
-std::vector<uint8_t> SavedState(orvo_host::EffectInstance& effect) {
-  try {
-    return effect.SaveState();
-  } catch (const orvo_host::HostError& e) {
-    throw ProcessingError(std::string("cannot save the state: ") + e.what());
-  }
-}
-
 }  // namespace
 
 void RunRender(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err) {

@@ -31,6 +31,12 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std:
       case CommandKind::kValidate:
         RunValidate(line, env, out);
         break;
+      case CommandKind::kSnapshot:
+        RunSnapshot(line, env, out);
+        break;
+      case CommandKind::kEdit:
+        RunEdit(line, env, out);
+        break;
     }
     out.flush();
     return kExitOk;

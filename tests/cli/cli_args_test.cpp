@@ -37,6 +37,13 @@ TEST(CliArgs, ReadsGoodCommandLines) {
   validateQuick.modulePath = "m";
   CommandLine paramsLoad = Line(CommandKind::kParams);
   paramsLoad.loadStatePath = "x.json";
+  CommandLine snapshot = Line(CommandKind::kSnapshot, "", "pedal.png");
+  snapshot.settings = {{"Level", "25"}};
+  snapshot.loadStatePath = "a.state";
+  CommandLine edit = Line(CommandKind::kEdit);
+  edit.settings = {{"Bypass", "on"}};
+  edit.loadStatePath = "a.state";
+  edit.saveStatePath = "b.state";
 
   const GoodCase cases[] = {
       {{"describe"}, Line(CommandKind::kDescribe)},
@@ -54,6 +61,8 @@ TEST(CliArgs, ReadsGoodCommandLines) {
       {{"render", "--", "-in.wav", "-"}, Line(CommandKind::kRender, "-in.wav", "-")},
       {{"validate"}, Line(CommandKind::kValidate)},
       {{"validate", "--seed", "4294967295", "--quick", "--module=m"}, validateQuick},
+      {{"snapshot", "pedal.png", "--set", "Level=25", "--load-state", "a.state"}, snapshot},
+      {{"edit", "--load-state", "a.state", "--set", "Bypass=on", "--save-state", "b.state"}, edit},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.args[0] + " ... (" + std::to_string(c.args.size()) + " words)");
@@ -81,7 +90,7 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
   const BadCase cases[] = {
       {{}, "no command"},
       {{"rendr", "a", "b"},
-       "'rendr'; expected one of: describe, params, render, state, demo, validate, help"},
+       "'rendr'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, help"},
       {{"render", "in.wav"}, "takes the arguments IN OUT, got 1"},
       {{"render", "a", "b", "c"}, "got extra 'c'"},
       {{"describe", "x"}, "takes no arguments, got extra 'x'"},
@@ -104,6 +113,10 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
       {{"validate", "--seed", "7x"}, "'7x'"},
       {{"render", "a", "b", "--quick"}, "--quick does not apply to 'render'"},
       {{"validate", "x"}, "takes no arguments, got extra 'x'"},
+      {{"snapshot"}, "'snapshot' takes the arguments OUT.png, got 0"},
+      {{"snapshot", "a.png", "--save-state", "s"}, "--save-state does not apply to 'snapshot'"},
+      {{"edit", "x"}, "'edit' takes no arguments, got extra 'x'"},
+      {{"edit", "--block", "64"}, "--block does not apply to 'edit'"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.messagePart);
@@ -114,9 +127,9 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
 TEST(CliArgs, UsageTextNamesEveryCommandAndOption) {
   const std::string usage = UsageText();
   for (const char* word :
-       {"describe", "params", "render IN OUT", "state OUT", "demo [DIR]", "--set NAME=VALUE",
-        "--block FRAMES", "1 to 8192", "--load-state FILE", "--save-state FILE", "--module PATH", "--verbose",
-        "validate", "--quick", "--seed N"}) {
+       {"describe", "params", "render IN OUT", "state OUT", "demo [DIR]", "snapshot OUT.png", "edit",
+        "--set NAME=VALUE", "--block FRAMES", "1 to 8192", "--load-state FILE", "--save-state FILE",
+        "--module PATH", "--verbose", "validate", "--quick", "--seed N"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }
