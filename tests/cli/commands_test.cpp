@@ -159,24 +159,21 @@ TEST(Commands, OnlyAJsonObjectIsADocument) {
 TEST(Commands, ValidateQuickPassesItsChecks) {
   const RunResult run = RunInProcess({"validate", "--quick", "--seed", "3"});
   std::istringstream lines(run.out);
-  int passed = 0, awaitingEngine = 0;
+  int passed = 0;
   std::vector<std::string> failed;
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("PASS  ", 0) == 0) ++passed;
-    if (line.rfind("FAIL  ", 0) != 0) continue;
-    if (line.find("NaN/Inf then noise") != std::string::npos) {
-      ++awaitingEngine;
-    } else {
-      failed.push_back(line);
-    }
+    if (line.rfind("FAIL  ", 0) == 0 || line.rfind("SKIP  ", 0) == 0) failed.push_back(line);
   }
   EXPECT_THAT(failed, ElementsAre()) << run.out;
   EXPECT_GT(passed, 150);
-  EXPECT_THAT(run.out, HasSubstr("render-path heap allocations after the first block, stereo"));
+  for (const char* check :
+       {"render-path heap allocations after the first block, stereo", "NaN/Inf then noise",
+        "editor open and close, mono", "editor open and close, stereo"}) {
+    EXPECT_THAT(run.out, HasSubstr(check));
+  }
   EXPECT_THAT(run.out, testing::ContainsRegex("totals: [0-9]+ checks"));
-  EXPECT_EQ(run.status, awaitingEngine == 0 ? kExitOk : kExitProcessing) << run.err;
-  if (awaitingEngine > 0)
-    std::printf("note: %d NaN/Inf recovery checks wait for the engine\n", awaitingEngine);
+  EXPECT_EQ(run.status, kExitOk) << run.err;
 }
 
 TEST(Commands, DescribeAndParamsShowWhatTheHostSees) {
