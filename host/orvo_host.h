@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-
 class AAX_IEffectParameters;
 
 namespace orvo_host {

@@ -63,8 +63,8 @@ const CommandWord kCommands[] = {
     {"describe", CommandKind::kDescribe, 0, 0, ""},   {"params", CommandKind::kParams, 0, 0, ""},
     {"render", CommandKind::kRender, 2, 2, "IN OUT"}, {"state", CommandKind::kState, 1, 1, "OUT"},
     {"demo", CommandKind::kDemo, 0, 1, "[DIR]"},      {"help", CommandKind::kHelp, 0, 0, ""},
-    {"validate", CommandKind::kValidate, 0, 0, ""},
-    {"snapshot", CommandKind::kSnapshot, 1, 1, "OUT.png"}, {"edit", CommandKind::kEdit, 0, 0, ""},
+    {"validate", CommandKind::kValidate, 0, 0, ""},   {"snapshot", CommandKind::kSnapshot, 1, 1, "OUT.png"},
+    {"edit", CommandKind::kEdit, 0, 0, ""},
 };
 
 enum OptionId {
@@ -116,8 +116,9 @@ const CommandWord& FindCommand(const std::string& word) {
   for (const CommandWord& c : kCommands) {
     if (word == c.word) return c;
   }
-  throw UsageError("unknown command '" + word +
-                   "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, help");
+  throw UsageError(
+      "unknown command '" + word +
+      "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, help");
 }
 
 const OptionWord& FindOption(const std::string& name) {
