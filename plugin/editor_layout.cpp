@@ -12,7 +12,6 @@ constexpr int32_t kEditorWidth = 410;
 constexpr int32_t kEditorHeight = 460;
 constexpr int32_t kFpsDefault = 0;  // the window picks its usual 60 per second
 constexpr double kKnobGearing = 4.0;
-constexpr int32_t kPlainCopy = 1;
 constexpr int32_t kAlphaCopy = 0;
 
 enum ImageId : int32_t {
