@@ -12,9 +12,10 @@ double SoftClipReference(double x) { return soft_clip::kScale * std::tanh(x / so
 // The lane count of the block kernel. GCC compiles one body twice: for every x86-64 processor (the four
 // lanes become two SSE2 registers) and for processors with AVX2 (one register); the loader picks the
 // clone once, from what the processor reports. Clang refuses a four-lane vector in the baseline clone, so
-// its builds (the fuzz targets) run two lanes at a time. The arithmetic is lane-wise and the same in
+// its builds (the fuzz targets) run two lanes at a time, and so do ThreadSanitizer builds, whose runtime
+// is not ready when the loader runs the clone's resolver. The arithmetic is lane-wise and the same in
 // every variant, so is every result.
-#if defined(__clang__)
+#if defined(__clang__) || defined(__SANITIZE_THREAD__)
 constexpr int kBlockLanes = 2;
 #define ORVO_SOFT_CLIP_CLONES
 #else
