@@ -94,9 +94,9 @@ bool IGraphics::DrawFrame(const FrameStrip* strip, const ControlRect& rect, int3
   }
   const ControlRect clip = rect.Intersection(clipRect);
   if (clip.Width() <= 0 || clip.Height() <= 0) return true;
-  const BlendSpec spec = blend != nullptr ? *blend : BlendSpec{};
+  const BlendSpec chosen = blend != nullptr ? *blend : BlendSpec{};
   BlitBitmap(backBuffer.get(), strip->bitmap, clip.left, clip.top, x + clip.left - rect.left,
-             y + clip.top - rect.top, clip.Width(), clip.Height(), spec.weight, BlitModeFor(spec.method));
+             y + clip.top - rect.top, clip.Width(), clip.Height(), chosen.weight, BlitModeFor(chosen.method));
   return true;
 }
 

@@ -129,7 +129,7 @@ void Translate(View* view, const InputEvent& e, std::vector<Message>& out) {
       Window* w = PointerTarget(view, e);
       if (!w) break;
       Hovering(view, w, out);
-      bool dbl = (w->windowClass->spec.style & CS_DBLCLKS) && !view->lastWasDouble &&
+      bool dbl = (w->windowClass->info.style & CS_DBLCLKS) && !view->lastWasDouble &&
                  view->lastPressWindow == w && view->lastPressButton == b &&
                  e.time - view->lastPressTime <= kDoubleClickMs &&
                  std::abs(e.x - view->lastPressPoint.x) <= kDoubleClickSlop &&

@@ -18,7 +18,7 @@ struct View;
 
 struct WindowClass {
   std::string name;
-  WNDCLASSA spec{};
+  WNDCLASSA info{};
   int windows = 0;  // windows of this class alive now: a class in use cannot be unregistered
 };
 

@@ -136,7 +136,7 @@ LRESULT Deliver(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> hold(Lock());
     Window* w = FindWindow(handle);
     if (!w) return 0;
-    proc = w->windowClass->spec.lpfnWndProc;
+    proc = w->windowClass->info.lpfnWndProc;
   }
   return proc ? proc(handle, message, wParam, lParam) : DefWindowProcA(handle, message, wParam, lParam);
 }
@@ -145,15 +145,16 @@ LRESULT Deliver(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
 
 using namespace orvo_user;
 
-ATOM RegisterClassA(const WNDCLASSA* spec) {
-  if (!spec || !spec->lpszClassName || IS_INTRESOURCE(spec->lpszClassName) || !spec->lpszClassName[0])
+ATOM RegisterClassA(const WNDCLASSA* classInfo) {
+  if (!classInfo || !classInfo->lpszClassName || IS_INTRESOURCE(classInfo->lpszClassName) ||
+      !classInfo->lpszClassName[0])
     return 0;
   std::lock_guard<std::mutex> hold(Lock());
-  if (FindClass(spec->lpszClassName)) return 0;
+  if (FindClass(classInfo->lpszClassName)) return 0;
   auto c = std::make_unique<WindowClass>();
-  c->name = spec->lpszClassName;
-  c->spec = *spec;
-  c->spec.lpszClassName = c->name.c_str();
+  c->name = classInfo->lpszClassName;
+  c->info = *classInfo;
+  c->info.lpszClassName = c->name.c_str();
   Classes().push_back(std::move(c));
   static ATOM atoms = 0xC000;
   return atoms == 0xFFFF ? 0xC000 : ++atoms;
