@@ -7,27 +7,17 @@
 
 #include "editor/graphics_caches.h"
 #include "editor/igraphics_win.h"
-#include "framework/iplug_base.h"
 #include "tests/editor/headless_view.h"
+#include "tests/framework/test_plug.h"
 
 namespace {
 
-class BenchPlug : public IPlugBase {
+// The framework tests' plug-in, with eight percentage parameters for the controls to follow.
+class BenchPlug : public TestPlug {
  public:
-  BenchPlug()
-      : IPlugBase(8, "1-1 2-2", 0, "Bench", "", "Maker", 0x10000, 1, 2, 0, false, false, false, kApiAAX) {
+  BenchPlug() {
     for (int32_t i = 0; i < 8; ++i) ParamAt(i)->DefineFloat("P", 50.0, 0.0, 100.0, 0.01, "", "", 1.0);
   }
-  void NotifyHostOfValue(int32_t, double) override {}
-  void BeginHostEdit(int32_t) override {}
-  void EndHostEdit(int32_t) override {}
-  void SpareHook23() override {}
-  int32_t HostSamplePosition() override { return 0; }
-  double HostTempo() override { return 120.0; }
-  void HostTimeSignature(int32_t*, int32_t*) override {}
-  void HostTimeInfo(TransportInfo*) override {}
-  void ResizeEditor(int32_t, int32_t) override {}
-  bool EmitMidiMessage(const MidiMessage*) override { return false; }
 };
 
 // frames stacked vertically, each a disc on transparency with a one-pixel soft edge and a marker line.
