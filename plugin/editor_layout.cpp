@@ -5,6 +5,7 @@
 #include "editor/igraphics_win.h"
 #include "plugin/pedal_drawing_layer.h"
 #include "plugin/tarvik_orvo.h"
+#include "resources/module_resources.h"
 
 namespace {
 
@@ -13,15 +14,6 @@ constexpr int32_t kEditorHeight = 460;
 constexpr int32_t kFpsDefault = 0;  // the window picks its usual 60 per second
 constexpr double kKnobGearing = 4.0;
 constexpr int32_t kAlphaCopy = 0;
-
-enum ImageId : int32_t {
-  kBackgroundId = 100,
-  kKnobId = 101,
-  kMediumKnobId = 102,
-  kSwitchId = 103,
-  kLampId = 104,
-  kSmallKnobId = 105,
-};
 
 }  // namespace
 

@@ -27,12 +27,13 @@ std::span<const unsigned char> Bytes(const unsigned char* begin, const unsigned 
 
 std::span<const ModuleImage> ModuleImages() {
   static const ModuleImage images[] = {
-      {100, "resources/img/bkg.png", Bytes(orvo_png_bkg_begin, orvo_png_bkg_end)},
-      {101, "resources/img/knob.png", Bytes(orvo_png_knob_begin, orvo_png_knob_end)},
-      {102, "resources/img/knob2.png", Bytes(orvo_png_knob2_begin, orvo_png_knob2_end)},
-      {103, "resources/img/on-off.png", Bytes(orvo_png_on_off_begin, orvo_png_on_off_end)},
-      {104, "resources/img/led.png", Bytes(orvo_png_led_begin, orvo_png_led_end)},
-      {105, "resources/img/white-knob.png", Bytes(orvo_png_white_knob_begin, orvo_png_white_knob_end)},
+      {kBackgroundId, "resources/img/bkg.png", Bytes(orvo_png_bkg_begin, orvo_png_bkg_end)},
+      {kKnobId, "resources/img/knob.png", Bytes(orvo_png_knob_begin, orvo_png_knob_end)},
+      {kMediumKnobId, "resources/img/knob2.png", Bytes(orvo_png_knob2_begin, orvo_png_knob2_end)},
+      {kSwitchId, "resources/img/on-off.png", Bytes(orvo_png_on_off_begin, orvo_png_on_off_end)},
+      {kLampId, "resources/img/led.png", Bytes(orvo_png_led_begin, orvo_png_led_end)},
+      {kSmallKnobId, "resources/img/white-knob.png",
+       Bytes(orvo_png_white_knob_begin, orvo_png_white_knob_end)},
   };
   return images;
 }

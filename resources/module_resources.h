@@ -8,6 +8,16 @@
 
 #include "platform/win32_types.h"
 
+// The resource ids of the six pictures.
+enum ModuleImageId : WORD {
+  kBackgroundId = 100,
+  kKnobId = 101,
+  kMediumKnobId = 102,
+  kSwitchId = 103,
+  kLampId = 104,
+  kSmallKnobId = 105,
+};
+
 struct ModuleImage {
   WORD id;
   const char* file;  // path below the source tree, for messages and tests
