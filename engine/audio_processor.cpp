@@ -13,6 +13,8 @@ constexpr double kDbToLog = 0.1151292546497;
 constexpr double kFilterOrder = 8.0;
 // The sample arrays grow in steps of 4096 bytes.
 constexpr size_t kGrowthStep = 4096 / sizeof(double);
+// Base-rate frames per piece of a chunk: a piece's samples stay in the first-level cache between stages.
+constexpr int kPieceFrames = 64;
 
 void ResizeSamples(std::vector<double>& samples, size_t count) {
   if (count > samples.capacity()) samples.reserve((count + kGrowthStep - 1) / kGrowthStep * kGrowthStep);
@@ -94,18 +96,46 @@ void AudioProcessor::ProcessChunk(double** channels, int frames) {
 
   if (factor == 1) {
     for (int c = 1; c >= 0; --c) std::copy(channels[c], channels[c] + frames, wet[c]);
-  } else {
-    // The stuffed sample carries the factor to restore the level that the inserted zeros take away.
-    const double stuffGain = factor;
-    for (int c = 0; c < 2; ++c) {
-      const double* in = channels[c];
-      double* out = wet[c];
-      std::fill(out, out + n, 0.0);
-      for (int i = 0; i < frames; ++i) out[i * factor] = stuffGain * in[i];
-    }
-    upFilter->FilterBlock(n, wet);
+    ProcessPiece(wet, n);
+    for (int c = 1; c >= 0; --c) std::copy(wet[c], wet[c] + n, channels[c]);
+    return;
   }
 
+  // The stuffed sample carries the factor to restore the level that the inserted zeros take away.
+  const double stuffGain = factor;
+  for (int c = 0; c < 2; ++c) {
+    const double* in = channels[c];
+    double* out = wet[c];
+    std::fill(out, out + n, 0.0);
+    for (int i = 0; i < frames; ++i) out[i * factor] = stuffGain * in[i];
+  }
+
+  // The chunk runs in pieces, and the down filter of one piece runs in the same pass as the up filter of
+  // the next: two independent pairs of recurrences side by side. Every stage works sample by sample, so
+  // the result is the same as whole-chunk passes give.
+  const int piece = kPieceFrames * factor;
+  upFilter->FilterBlock(std::min(piece, n), wet);
+  for (int start = 0; start < n; start += piece) {
+    const int length = std::min(piece, n - start);
+    double* part[4] = {wet[0] + start, wet[1] + start, wet[2] + start, wet[3] + start};
+    ProcessPiece(part, length);
+    const int next = start + length;
+    const int nextLength = std::min(piece, n - next);
+    double* ahead[2] = {wet[0] + next, wet[1] + next};
+    if (nextLength > 0) downFilter->FilterBlockAlongside(*upFilter, nextLength, part, ahead);
+    if (nextLength < length) {
+      double* rest[2] = {part[0] + nextLength, part[1] + nextLength};
+      downFilter->FilterBlock(length - nextLength, rest);
+    }
+  }
+  for (int c = 0; c < 2; ++c) {
+    const double* in = wet[c];
+    double* out = channels[c];
+    for (int i = 0; i < frames; ++i) out[i] = in[i * factor];
+  }
+}
+
+void AudioProcessor::ProcessPiece(double** wet, int n) {
   for (int c = 1; c >= 0; --c) std::copy(wet[c], wet[c] + n, wet[c + 2]);
 
   ProcessOversampled(wet, n);
@@ -118,16 +148,5 @@ void AudioProcessor::ProcessChunk(double** channels, int frames) {
     double* out = wet[c];
     const double* dry = wet[c + 2];
     for (int i = 0; i < n; ++i) out[i] = (out[i] * wetShare + dry[i] * dryShare) * gain;
-  }
-
-  if (factor == 1) {
-    for (int c = 1; c >= 0; --c) std::copy(wet[c], wet[c] + n, channels[c]);
-  } else {
-    downFilter->FilterBlock(n, wet);
-    for (int c = 0; c < 2; ++c) {
-      const double* in = wet[c];
-      double* out = channels[c];
-      for (int i = 0; i < frames; ++i) out[i] = in[i * factor];
-    }
   }
 }

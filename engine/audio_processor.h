@@ -66,4 +66,6 @@ class AudioProcessor {
 
  private:
   void ProcessChunk(double** channels, int frames);
+  // The dry copy, the subclass's processing and the mix of `n` oversampled samples of the four arrays.
+  void ProcessPiece(double** wet, int n);
 };

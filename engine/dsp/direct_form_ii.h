@@ -32,6 +32,14 @@ struct DirectFormII {
     if (c < channels) ForStages<1>(states + c, chain, count, samples + c);
   }
 
+  // Filters two channels with `first`'s states and `firstChain` and, in the same pass, two channels with
+  // `second`'s states and `secondChain`, `count` samples each: four independent recurrences side by side,
+  // in one register where the processor is wide enough. Each channel's result is bit for bit what
+  // Process gives it.
+  static void ProcessAlongside(DirectFormII* first, const BiquadChain& firstChain, double* const* a,
+                               DirectFormII* second, const BiquadChain& secondChain, double* const* b,
+                               int count);
+
  private:
   template <int Lanes, typename Sample>
   static void ForStages(DirectFormII* states, const BiquadChain& chain, int count, Sample* const* samples) {
