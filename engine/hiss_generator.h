@@ -14,11 +14,39 @@ class HissGenerator {
   void Seed(uint32_t seed) { state = seed; }
 
   int Next() {
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state >> 16) & 0x7FFFu);
+    state = state * kMultiplier + kIncrement;
+    return Draw(state);
+  }
+
+  // The next `count` draws, the same as `count` calls of Next. Four interleaved strides of the same
+  // sequence (each advancing by four steps at once) keep the multiplications from waiting on each other.
+  void Fill(int* draws, int count) {
+    int i = 0;
+    if (count >= 4) {
+      uint32_t s[4];
+      s[0] = state * kMultiplier + kIncrement;
+      for (int l = 1; l < 4; ++l) s[l] = s[l - 1] * kMultiplier + kIncrement;
+      for (;;) {
+        for (int l = 0; l < 4; ++l) draws[i + l] = Draw(s[l]);
+        i += 4;
+        if (i + 4 > count) break;
+        for (int l = 0; l < 4; ++l) s[l] = s[l] * kMultiplier4 + kIncrement4;
+      }
+      state = s[3];
+    }
+    for (; i < count; ++i) draws[i] = Next();
   }
 
  private:
+  static constexpr uint32_t kMultiplier = 1103515245u;
+  static constexpr uint32_t kIncrement = 12345u;
+  // Four steps at once: s -> m^4 s + (m^3 + m^2 + m + 1) c, modulo 2^32.
+  static constexpr uint32_t kMultiplier4 = kMultiplier * kMultiplier * kMultiplier * kMultiplier;
+  static constexpr uint32_t kIncrement4 =
+      (kMultiplier * kMultiplier * kMultiplier + kMultiplier * kMultiplier + kMultiplier + 1u) * kIncrement;
+
+  static int Draw(uint32_t s) { return static_cast<int>((s >> 16) & 0x7FFFu); }
+
   uint32_t state = kDefaultSeed;
 };
 

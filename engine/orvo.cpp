@@ -95,11 +95,11 @@ template <bool Exact>
 }
 
 template <bool Exact>
-void ClipPass(double* samples, int count) {
+void ClipPass(double* samples, int count, double scale = 1.0) {
   if constexpr (Exact) {
-    for (int i = 0; i < count; ++i) samples[i] = SoftClipReference(samples[i]);
+    for (int i = 0; i < count; ++i) samples[i] = SoftClipReference(samples[i] * scale);
   } else {
-    SoftClipBlock(samples, count);
+    SoftClipBlock(samples, count, scale);
   }
 }
 
@@ -131,6 +131,10 @@ void Orvo::Run(double* left, double* right, int count) {
   const double fallFromBelow = (1.0 - attack) * 0.0;
   double env = envelope;
   double gain = loopGain;
+  // The envelope moves between its targets (0 and the upper one) by weights in (0, 1), so from a start
+  // at or above +0 it never goes below: the gain law's max(0, env) is then env itself. Another start
+  // (only possible if someone set the envelope) takes the reference arithmetic.
+  if (!Exact && !(env >= 0.0 && !std::signbit(env))) return Run<Saturate, Hiss, true>(left, right, count);
   // Without Exact the loop gain is carried as drive x the block's constant factor, so the factor meets
   // the signal before the envelope does and the envelope is one multiplication away from the signal. The
   // saturation's 1/9 joins the factor, and its 9 joins the tone section's weight.
@@ -159,12 +163,15 @@ void Orvo::Run(double* left, double* right, int count) {
   // the scaling of a stretch runs side by side.
   constexpr int kStretch = 256;
   double noise[kStretch];
+  double toneNoise[kStretch];  // the tone section's weight times the noise, ready before the loop needs it
   int draws[kStretch];
   for (int start = 0; start < count; start += kStretch) {
     const int length = std::min(kStretch, count - start);
     if (Hiss) {
-      for (int j = 0; j < length; ++j) draws[j] = hissGenerator.Next();
+      hissGenerator.Fill(draws, length);
       for (int j = 0; j < length; ++j) noise[j] = HissNoise(draws[j]) * kHissDepth;
+      if (!Exact && Saturate && useTone)
+        for (int j = 0; j < length; ++j) toneNoise[j] = tone.b0 * noise[j];
     }
     double* const l0 = left + start;
     double* const r0 = right + start;
@@ -191,7 +198,7 @@ void Orvo::Run(double* left, double* right, int count) {
         if (Hiss) d = d + noise[i];
         if (useTone) {
           // b0 (9 t + n) + a1 y as (9 b0) t + (b0 n + a1 y): the second part is ready before t is.
-          const Pair y = toneB0Scaled * t + ((Hiss ? toneB0 * noise[i] : Pair{}) + toneA1 * toneOut);
+          const Pair y = toneB0Scaled * t + ((Hiss ? Pair{} + toneNoise[i] : Pair{}) + toneA1 * toneOut);
           toneIn = d;
           toneOut = y;
           d = y;
@@ -221,14 +228,15 @@ void Orvo::Run(double* left, double* right, int count) {
       if (Exact) {
         gain = std::max(0.0, env) / gainDenominator / kGainDivisor * kGainScale;
       } else {
-        drive = std::max(0.0, env);
+        drive = env;
       }
-      Store(d * outputLevel, l0, r0, i);
+      // With saturation the output level is the final saturation pass's first step.
+      Store(Saturate ? d : d * outputLevel, l0, r0, i);
     }
   }
   if (Saturate) {
-    ClipPass<Exact>(left, count);
-    ClipPass<Exact>(right, count);
+    ClipPass<Exact>(left, count, outputLevel);
+    ClipPass<Exact>(right, count, outputLevel);
   }
   emphasis.lastIn[0] = emphasisIn[0];
   emphasis.lastIn[1] = emphasisIn[1];

@@ -29,6 +29,8 @@
 #include <bit>
 #include <cstdint>
 
+#include <emmintrin.h>
+
 // The kernels are always inlined, so no vector ever crosses a call boundary: the note that a four-lane
 // vector would be passed differently with and without AVX does not apply.
 #pragma GCC diagnostic push
@@ -102,8 +104,14 @@ template <int Lanes>
   const I signBit = I{} + INT64_MIN;
   const V a = std::bit_cast<V>(std::bit_cast<I>(u) & ~signBit);
   const I small = a < 0.125;
-  int64_t allSmall = small[0];
-  for (int l = 1; l < Lanes; ++l) allSmall &= small[l];
+  bool allSmall;
+  if constexpr (Lanes == 2) {
+    allSmall = _mm_movemask_pd(std::bit_cast<__m128d>(small)) == 3;
+  } else {
+    int64_t every = small[0];
+    for (int l = 1; l < Lanes; ++l) every &= small[l];
+    allSmall = every != 0;
+  }
   const V t = allSmall ? SmallTanh(a) : (small ? SmallTanh(a) : LargeTanh<V, I>(a));
   return std::bit_cast<V>(std::bit_cast<I>(t) | (std::bit_cast<I>(u) & signBit));
 }
@@ -121,5 +129,6 @@ template <int Lanes>
 // S with the C library's tanh: the reference arithmetic.
 double SoftClipReference(double x);
 
-// S of `count` samples in place with the vector tanh; picks the widest vectors the processor has.
-void SoftClipBlock(double* samples, int count);
+// S(scale x) of `count` samples x in place with the vector tanh; picks the widest vectors the processor
+// has.
+void SoftClipBlock(double* samples, int count, double scale = 1.0);

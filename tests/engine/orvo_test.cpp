@@ -293,6 +293,18 @@ TEST(HissGenerator, FifteenBitRangeReproducibleAndSeedable) {
   EXPECT_TRUE(differs);
 }
 
+// Filling a stretch gives exactly the draws of one call at a time and leaves the same state, for every
+// length around the four-way stride.
+TEST(HissGenerator, FillMatchesOneDrawAtATime) {
+  HissGenerator single, filled;
+  for (int length = 0; length <= 13; ++length) {
+    int draws[13];
+    filled.Fill(draws, length);
+    for (int i = 0; i < length; ++i) ASSERT_EQ(draws[i], single.Next()) << length << " " << i;
+  }
+  EXPECT_EQ(filled.Next(), single.Next());
+}
+
 TEST_F(OrvoAt176k, HissIsSharedByBothChannelsAndStaysTiny) {
   orvo.hiss = true;
   std::vector<double> left(5000, 0.0), right(5000, 0.0);
