@@ -14,7 +14,7 @@ constexpr double kFilterOrder = 8.0;
 // The sample arrays grow in steps of 4096 bytes.
 constexpr size_t kGrowthStep = 4096 / sizeof(double);
 // Base-rate frames per piece of a chunk: a piece's samples stay in the first-level cache between stages.
-constexpr int kPieceFrames = 64;
+constexpr int kPieceFrames = 32;
 
 void ResizeSamples(std::vector<double>& samples, size_t count) {
   if (count > samples.capacity()) samples.reserve((count + kGrowthStep - 1) / kGrowthStep * kGrowthStep);

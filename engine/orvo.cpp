@@ -23,7 +23,24 @@ constexpr double kGainScale = 150000.0;
 // Share of the 10 kHz low-pass taken from the input (-0.8 dB); it keeps about 8.8 % of the lows.
 const double kEmphasisDepth = std::exp(-0.09210340371976);
 
+// The envelope's upper target with saturation on: the saturated level of the loop's full scale.
+const double kSaturatedTarget = SoftClipReference(kSaturationScale);
+
 double ReleaseCoeffFor(int32_t rate) { return std::exp(-1.0 / (rate * kReleaseSeconds)); }
+
+}  // namespace
+
+double Orvo::DetectorLimit(double scale) {
+  double limit = kThreshold / scale;
+  while (limit * scale > kThreshold) limit = std::nextafter(limit, 0.0);
+  while (std::nextafter(limit, INFINITY) * scale <= kThreshold) limit = std::nextafter(limit, INFINITY);
+  return limit;
+}
+
+namespace {
+
+const double kMonoDetectorLimit = Orvo::DetectorLimit(kSaturationScale);
+const double kStereoDetectorLimit = Orvo::DetectorLimit(kSaturationScale * 0.5);
 
 }  // namespace
 
@@ -119,7 +136,7 @@ void Orvo::Run(double* left, double* right, int count) {
   const double outputLevel = level * kOutputScale;
   const double gainDenominator = sustain * kSustainScale + kSustainBase;
   const double gainFactor = kGainScale / (gainDenominator * kGainDivisor);
-  const double upperTarget = Saturate ? SoftClipReference(kSaturationScale) : kSaturationScale;
+  const double upperTarget = Saturate ? kSaturatedTarget : kSaturationScale;
   const bool mono = monoInput;
   const bool useTone = !bright;
   const double attack = attackCoeff;
@@ -142,7 +159,10 @@ void Orvo::Run(double* left, double* right, int count) {
   if (!Exact && !(gainFactor > 0.0 && gainFactor < INFINITY))
     return Run<Saturate, Hiss, true>(left, right, count);
   double drive = gain / gainFactor;
-  const double detectorScale = mono ? kSaturationScale : kSaturationScale * 0.5;
+  // 9 |0.5 sum| and 4.5 |sum| are the same number (halving is exact), and comparing it with the
+  // threshold is comparing |sum| with a limit found once: one multiplication less between the signal
+  // and the detector's decision.
+  const double detectorLimit = mono ? kMonoDetectorLimit : kStereoDetectorLimit;
 
   const Pair emphasisB0 = Pair{} + emphasis.b0, emphasisB1 = Pair{} + emphasis.b1;
   const Pair emphasisA1 = Pair{} + emphasis.a1;
@@ -214,9 +234,8 @@ void Orvo::Run(double* left, double* right, int count) {
         }
       }
       const double sum = d[1] + d[0];
-      // 9 |0.5 sum| and 4.5 |sum| are the same number: halving is exact.
       const bool above = Exact ? kSaturationScale * std::fabs(mono ? sum : sum * 0.5) > kThreshold
-                               : std::fabs(sum) * detectorScale > kThreshold;
+                               : std::fabs(sum) > detectorLimit;
       if (above) {
         // The lower target is 0, above the envelope only if someone set the envelope below 0.
         env = 0.0 > env ? fallFromBelow + env * attack : fallStep + env * release;

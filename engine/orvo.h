@@ -25,6 +25,9 @@ class Orvo final : public AudioProcessor {
   void ProcessOversampled(double** channels, int count) override;
   void UpdateCoefficients() override;
 
+  // The largest s for which s * scale, rounded, does not exceed the detector's threshold. Rounding a
+  // product is monotonic in s, so the scaled value exceeds the threshold exactly when s exceeds this.
+  static double DetectorLimit(double scale);
   // Smoothing coefficient of the rising envelope for an attack time in milliseconds at `rate` Hz.
   static double AttackCoeffFor(double attackMs, int32_t rate);
   // Restarts the hiss generator from `seed` (instances start from the same default seed).

@@ -55,7 +55,7 @@ template <class V>
   const V series = ((-0.3333333333333333 + 0.13333333333333333 * z) +
                     (-0.05396825396825397 + 0.021869488536155203 * z) * z2) +
                    ((-0.008863235529902197 + 0.003592128036572481 * z) + -0.0014558343870513183 * z2) * z4;
-  return a + a * (z * series);
+  return a + (a * z) * series;
 }
 
 // tanh(a) for a >= 0 by expm1 (see above); a NaN stays NaN.

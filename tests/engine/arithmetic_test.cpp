@@ -73,6 +73,21 @@ TEST(SoftClipBlock, SameBitsAsTheKernelForEveryLength) {
   }
 }
 
+// The detector's limit decides exactly as scaling and comparing would, for the mono and the stereo
+// scale, on the hundred doubles either side of it.
+TEST(DetectorLimit, SameDecisionAsTheScaledComparison) {
+  for (const double scale : {9.0, 4.5}) {
+    const double limit = Orvo::DetectorLimit(scale);
+    double s = limit;
+    for (int i = 0; i < 100; ++i) s = std::nextafter(s, 0.0);
+    for (int i = 0; i < 200; ++i, s = std::nextafter(s, INFINITY)) {
+      ASSERT_EQ(s * scale > 0.7, s > limit) << scale << " " << s;
+    }
+    EXPECT_FALSE(limit * scale > 0.7);
+    EXPECT_TRUE(std::nextafter(limit, INFINITY) * scale > 0.7);
+  }
+}
+
 // Guitar-like input: plucked notes with a few partials, restarted every 1.3 s, and a little noise; the
 // second channel is a different mix of the same notes, or silent for the mono layout.
 void FillGuitar(std::vector<double>& left, std::vector<double>& right, size_t start, int rate, bool stereo,
