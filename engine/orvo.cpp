@@ -77,16 +77,25 @@ void Orvo::ProcessOversampled(double** channels, int count) {
 
 template <bool Exact>
 void Orvo::RunVoicing(double* left, double* right, int count) {
+  if (bright) {
+    RunSaturation<false, Exact>(left, right, count);
+  } else {
+    RunSaturation<true, Exact>(left, right, count);
+  }
+}
+
+template <bool Tone, bool Exact>
+void Orvo::RunSaturation(double* left, double* right, int count) {
   if (saturate) {
     if (hiss) {
-      Run<true, true, Exact>(left, right, count);
+      Run<true, true, Tone, Exact>(left, right, count);
     } else {
-      Run<true, false, Exact>(left, right, count);
+      Run<true, false, Tone, Exact>(left, right, count);
     }
   } else if (hiss) {
-    Run<false, true, Exact>(left, right, count);
+    Run<false, true, Tone, Exact>(left, right, count);
   } else {
-    Run<false, false, Exact>(left, right, count);
+    Run<false, false, Tone, Exact>(left, right, count);
   }
 }
 
@@ -130,7 +139,7 @@ void ClipPass(double* samples, int count, double scale = 1.0) {
 // constant divisors are folded into one factor per block, constant factors are regrouped so that the
 // path from the envelope to the detector is as short as it can be, and the sections' previous-input term,
 // whose weight is 0, is left out: each changes a result by an ulp or so.
-template <bool Saturate, bool Hiss, bool Exact>
+template <bool Saturate, bool Hiss, bool Tone, bool Exact>
 void Orvo::Run(double* left, double* right, int count) {
   const double k = kEmphasisDepth;
   const double outputLevel = level * kOutputScale;
@@ -138,7 +147,6 @@ void Orvo::Run(double* left, double* right, int count) {
   const double gainFactor = kGainScale / (gainDenominator * kGainDivisor);
   const double upperTarget = Saturate ? kSaturatedTarget : kSaturationScale;
   const bool mono = monoInput;
-  const bool useTone = !bright;
   const double attack = attackCoeff;
   const double release = releaseCoeff;
   // (1 - w) t for each combination of target and coefficient.
@@ -151,14 +159,19 @@ void Orvo::Run(double* left, double* right, int count) {
   // The envelope moves between its targets (0 and the upper one) by weights in (0, 1), so from a start
   // at or above +0 it never goes below: the gain law's max(0, env) is then env itself. Another start
   // (only possible if someone set the envelope) takes the reference arithmetic.
-  if (!Exact && !(env >= 0.0 && !std::signbit(env))) return Run<Saturate, Hiss, true>(left, right, count);
+  if (!Exact && !(env >= 0.0 && !std::signbit(env)))
+    return Run<Saturate, Hiss, Tone, true>(left, right, count);
   // Without Exact the loop gain is carried as drive x the block's constant factor, so the factor meets
   // the signal before the envelope does and the envelope is one multiplication away from the signal. The
   // saturation's 1/9 joins the factor, and its 9 joins the tone section's weight.
   const double driveScale = Saturate ? gainFactor / kSaturationScale : gainFactor;
   if (!Exact && !(gainFactor > 0.0 && gainFactor < INFINITY))
-    return Run<Saturate, Hiss, true>(left, right, count);
-  double drive = gain / gainFactor;
+    return Run<Saturate, Hiss, Tone, true>(left, right, count);
+  // The drive left by the previous block is taken as it was when the loop gain it gave is still the
+  // one stored and the factor has not changed: dividing the stored gain by the factor need not give
+  // back the same drive, and a block boundary must not change a single sample.
+  double drive =
+      carriedFactor == gainFactor && carriedDrive * gainFactor == gain ? carriedDrive : gain / gainFactor;
   // 9 |0.5 sum| and 4.5 |sum| are the same number (halving is exact), and comparing it with the
   // threshold is comparing |sum| with a limit found once: one multiplication less between the signal
   // and the detector's decision.
@@ -190,7 +203,7 @@ void Orvo::Run(double* left, double* right, int count) {
     if (Hiss) {
       hissGenerator.Fill(draws, length);
       for (int j = 0; j < length; ++j) noise[j] = HissNoise(draws[j]) * kHissDepth;
-      if (!Exact && Saturate && useTone)
+      if (!Exact && Saturate && Tone)
         for (int j = 0; j < length; ++j) toneNoise[j] = tone.b0 * noise[j];
     }
     double* const l0 = left + start;
@@ -206,7 +219,7 @@ void Orvo::Run(double* left, double* right, int count) {
         d = (x - k * l) * gain;
         if (Saturate) d = Clip<Exact>(d);
         if (Hiss) d = d + noise[i];
-        if (useTone) {
+        if constexpr (Tone) {
           const Pair y = (toneB0 * d + toneB1 * toneIn) + toneA1 * toneOut;
           toneIn = d;
           toneOut = y;
@@ -216,9 +229,10 @@ void Orvo::Run(double* left, double* right, int count) {
         const Pair t = soft_clip::Tanh<2>((x - k * l) * driveScale * drive);
         d = soft_clip::kScale * t;
         if (Hiss) d = d + noise[i];
-        if (useTone) {
+        if constexpr (Tone) {
           // b0 (9 t + n) + a1 y as (9 b0) t + (b0 n + a1 y): the second part is ready before t is.
-          const Pair y = toneB0Scaled * t + ((Hiss ? Pair{} + toneNoise[i] : Pair{}) + toneA1 * toneOut);
+          const Pair y =
+              toneB0Scaled * t + ((Hiss ? Pair{toneNoise[i], toneNoise[i]} : Pair{}) + toneA1 * toneOut);
           toneIn = d;
           toneOut = y;
           d = y;
@@ -226,7 +240,7 @@ void Orvo::Run(double* left, double* right, int count) {
       } else {
         d = (x - k * l) * driveScale * drive;
         if (Hiss) d = d + noise[i];
-        if (useTone) {
+        if constexpr (Tone) {
           const Pair y = toneB0 * d + toneA1 * toneOut;
           toneIn = d;
           toneOut = y;
@@ -267,4 +281,6 @@ void Orvo::Run(double* left, double* right, int count) {
   tone.lastOut[1] = toneOut[1];
   envelope = env;
   loopGain = Exact ? gain : drive * gainFactor;
+  carriedDrive = Exact ? 0.0 : drive;
+  carriedFactor = Exact ? 0.0 : gainFactor;
 }

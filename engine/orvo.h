@@ -55,8 +55,13 @@ class Orvo final : public AudioProcessor {
  private:
   template <bool Exact>
   void RunVoicing(double* left, double* right, int count);
-  template <bool Saturate, bool Hiss, bool Exact>
+  template <bool Tone, bool Exact>
+  void RunSaturation(double* left, double* right, int count);
+  template <bool Saturate, bool Hiss, bool Tone, bool Exact>
   void Run(double* left, double* right, int count);
 
   HissGenerator hissGenerator;
+  // The default arithmetic's drive at the end of the last block and the gain factor it was scaled by.
+  double carriedDrive = 0.0;
+  double carriedFactor = 0.0;
 };
