@@ -243,5 +243,5 @@ LRESULT IGraphicsWin::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
 LICE_IBitmap* IGraphicsWin::LoadResourceBitmap(int32_t id, const char* name) {
   const char* dot = name != nullptr ? std::strrchr(name, '.') : nullptr;
   if (dot == nullptr || strcasecmp(dot + 1, "png") != 0) return nullptr;
-  return LoadPngResource(moduleInstance, static_cast<unsigned>(id), nullptr);
+  return LoadPngResourceDeferred(moduleInstance, static_cast<unsigned>(id));
 }

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Images beyond this many pixels are refused: the editor's largest strip is far smaller, and a tiny file
-// must not be able to demand gigabytes.
-constexpr uint64_t kMaxPixels = uint64_t{1} << 22;
 // Likewise for the buffer of one ancillary chunk (text, colour profile): larger ones are skipped.
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{4} << 20;
 // No single allocation of libpng may exceed this: a chunk header claiming a gigabyte would otherwise have its
@@ -104,7 +101,7 @@ LICE_IBitmap* DecodePng(const void* data, size_t length, LICE_IBitmap* target) {
   png_uint_32 width = 0, height = 0;
   int bitDepth = 0, colourType = 0;
   png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
-  if (static_cast<uint64_t>(width) * height > kMaxPixels) png_error(png, "image too large");
+  if (static_cast<uint64_t>(width) * height > kPngMaxPixels) png_error(png, "image too large");
   SetTransformations(png, info, colourType, bitDepth);
 
   LICE_IBitmap* bitmap = target;

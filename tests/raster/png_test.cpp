@@ -1,11 +1,13 @@
 // PNG decoding of every colour type the decoder transforms, into new and given bitmaps, and its failures.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include <zlib.h>
 
 #include "platform/win32.h"
+#include "raster/deferred_png.h"
 #include "raster/png_image.h"
 #include "tests/raster/png_fixture.h"
 
@@ -149,6 +151,35 @@ TEST(Png, LoadsFromModuleResources) {
   EXPECT_EQ(LoadPngResource(nullptr, 100, nullptr), nullptr);
   OrvoUnregisterResources(module);
   EXPECT_EQ(LoadPngResource(module, 100, nullptr), nullptr);
+}
+
+// A deferred picture knows its size from the header alone (its image data may even be damaged), decodes
+// to the same pixels as the decoder on first use, and turns damaged data into a transparent picture of
+// the header's size; headers that are not a PNG's, or that claim too much, give none.
+TEST(DeferredPng, SizeFromTheHeaderPixelsOnFirstUse) {
+  std::vector<uint8_t> good = WritePng(
+      Image(3, 2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+  auto deferred = DeferredPngBitmap::FromBytes(good.data(), good.size());
+  ASSERT_NE(deferred, nullptr);
+  EXPECT_EQ(deferred->Width(), 3);
+  EXPECT_EQ(deferred->Height(), 2);
+  std::unique_ptr<LICE_IBitmap> direct(DecodePng(good.data(), good.size(), nullptr));
+  EXPECT_EQ(PixelsOf(deferred.get()), PixelsOf(direct.get()));
+
+  std::vector<uint8_t> damaged = good;
+  damaged[damaged.size() - 13] ^= 0x40;  // the image data chunk's CRC
+  auto blank = DeferredPngBitmap::FromBytes(damaged.data(), damaged.size());
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->Width(), 3);
+  EXPECT_EQ(PixelsOf(blank.get()), std::vector<PackedPixel>(6, 0u));
+
+  std::vector<uint8_t> notPng = good;
+  notPng[1] = 'Q';
+  std::vector<uint8_t> huge = good;
+  huge[16] = 0x10;  // 268 million pixels wide
+  for (const auto* data : {&notPng, &huge})
+    EXPECT_EQ(DeferredPngBitmap::FromBytes(data->data(), data->size()), nullptr);
+  EXPECT_EQ(DeferredPngBitmap::FromBytes(good.data(), 23), nullptr);
 }
 
 }  // namespace
