@@ -114,7 +114,12 @@ void AudioProcessor::ProcessChunk(double** channels, int frames) {
   // the next: two independent pairs of recurrences side by side. Every stage works sample by sample, so
   // the result is the same as whole-chunk passes give.
   const int piece = kPieceFrames * factor;
-  upFilter->FilterBlock(std::min(piece, n), wet);
+  const bool reordered = !exactArithmetic;
+  if (reordered) {
+    upFilter->FilterBlockReordered(std::min(piece, n), wet);
+  } else {
+    upFilter->FilterBlock(std::min(piece, n), wet);
+  }
   for (int start = 0; start < n; start += piece) {
     const int length = std::min(piece, n - start);
     double* part[4] = {wet[0] + start, wet[1] + start, wet[2] + start, wet[3] + start};
@@ -122,10 +127,14 @@ void AudioProcessor::ProcessChunk(double** channels, int frames) {
     const int next = start + length;
     const int nextLength = std::min(piece, n - next);
     double* ahead[2] = {wet[0] + next, wet[1] + next};
-    if (nextLength > 0) downFilter->FilterBlockAlongside(*upFilter, nextLength, part, ahead);
+    if (nextLength > 0) downFilter->FilterBlockAlongside(*upFilter, nextLength, part, ahead, reordered);
     if (nextLength < length) {
       double* rest[2] = {part[0] + nextLength, part[1] + nextLength};
-      downFilter->FilterBlock(length - nextLength, rest);
+      if (reordered) {
+        downFilter->FilterBlockReordered(length - nextLength, rest);
+      } else {
+        downFilter->FilterBlock(length - nextLength, rest);
+      }
     }
   }
   for (int c = 0; c < 2; ++c) {

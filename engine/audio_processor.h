@@ -53,6 +53,10 @@ class AudioProcessor {
   double outputGain = 1.0;
   double inputGain = 1.0;
   double mix = 1.0;
+  // Runs the frame and the voicing with the reference arithmetic (the resampling filters' operations in
+  // their defining order, the C library's tanh, the gain law's divisions one by one), somewhat slower;
+  // the default arithmetic differs from it by an ulp or two per step.
+  bool exactArithmetic = false;
   std::unique_ptr<ResamplingFilter> upFilter;
   std::unique_ptr<ResamplingFilter> downFilter;
   std::array<std::vector<double>, 2> dryBuffers;

@@ -42,9 +42,6 @@ class Orvo final : public AudioProcessor {
   bool monoInput = false;
   bool bright = false;
   bool bypass = false;
-  // Runs the voicing with the reference arithmetic (the C library's tanh, the gain law's divisions one by
-  // one), about half as fast; the default arithmetic differs from it by an ulp or two per step.
-  bool exactArithmetic = false;
   double envelope = 0.0;
   int32_t oversampledRate = 44100;
   double attackCoeff;

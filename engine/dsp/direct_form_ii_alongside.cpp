@@ -11,8 +11,9 @@ namespace {
 using Quad [[gnu::vector_size(32)]] = double;
 
 // Lanes 0 and 1 are the first filter's two channels, lanes 2 and 3 the second's. Each lane does the
-// operations of RunPair in the same order, so each channel's result is bit for bit what it would be alone.
-template <int Stages>
+// operations of RunPair (in the same form) in the same order, so each channel's result is bit for bit
+// what it would be alone.
+template <int Stages, bool UnitTail, bool OffsetFirst>
 [[gnu::always_inline]] inline void RunQuad(DirectFormII* first, const BiquadChain& firstChain,
                                            double* const* a, DirectFormII* second,
                                            const BiquadChain& secondChain, double* const* b, int count) {
@@ -38,9 +39,10 @@ template <int Stages>
     Quad x{a0p[i], a1p[i], b0p[i], b1p[i]};
 #pragma GCC unroll 4
     for (int k = 0; k < Stages; ++k) {
-      Quad w = (x - a1[k] * s1[k]) - a2[k] * s2[k];
-      if (k == 0) w = w + sign;
-      x = (b1[k] * s1[k] + b0[k] * w) + b2[k] * s2[k];
+      const Quad in = OffsetFirst && k == 0 ? x + sign : x;
+      Quad w = (in - a1[k] * s1[k]) - a2[k] * s2[k];
+      if (!OffsetFirst && k == 0) w = w + sign;
+      x = UnitTail && k > 0 ? ((s1[k] + s1[k]) + w) + s2[k] : (b1[k] * s1[k] + b0[k] * w) + b2[k] * s2[k];
       s2[k] = s1[k];
       s1[k] = w;
     }
@@ -59,27 +61,44 @@ template <int Stages>
   }
 }
 
+template <int Stages>
+[[gnu::always_inline]] inline void RunQuadForm(bool unitTail, bool offsetFirst, DirectFormII* first,
+                                               const BiquadChain& firstChain, double* const* a,
+                                               DirectFormII* second, const BiquadChain& secondChain,
+                                               double* const* b, int count) {
+  if (unitTail && offsetFirst) {
+    RunQuad<Stages, true, true>(first, firstChain, a, second, secondChain, b, count);
+  } else if (unitTail) {
+    RunQuad<Stages, true, false>(first, firstChain, a, second, secondChain, b, count);
+  } else if (offsetFirst) {
+    RunQuad<Stages, false, true>(first, firstChain, a, second, secondChain, b, count);
+  } else {
+    RunQuad<Stages, false, false>(first, firstChain, a, second, secondChain, b, count);
+  }
+}
+
 }  // namespace
 
 ORVO_AVX2_CLONES void DirectFormII::ProcessAlongside(DirectFormII* first, const BiquadChain& firstChain,
                                                      double* const* a, DirectFormII* second,
                                                      const BiquadChain& secondChain, double* const* b,
-                                                     int count) {
+                                                     int count, bool offsetFirst) {
   const int stages = firstChain.StageCount();
   if (stages != secondChain.StageCount() || stages < 1 || stages > 4) {
-    Process(first, 2, firstChain, count, a);
-    Process(second, 2, secondChain, count, b);
+    Process(first, 2, firstChain, count, a, offsetFirst);
+    Process(second, 2, secondChain, count, b, offsetFirst);
     return;
   }
+  const bool unitTail = HasUnitTail(firstChain) && HasUnitTail(secondChain);
   switch (stages) {
     case 1:
-      return RunQuad<1>(first, firstChain, a, second, secondChain, b, count);
+      return RunQuadForm<1>(unitTail, offsetFirst, first, firstChain, a, second, secondChain, b, count);
     case 2:
-      return RunQuad<2>(first, firstChain, a, second, secondChain, b, count);
+      return RunQuadForm<2>(unitTail, offsetFirst, first, firstChain, a, second, secondChain, b, count);
     case 3:
-      return RunQuad<3>(first, firstChain, a, second, secondChain, b, count);
+      return RunQuadForm<3>(unitTail, offsetFirst, first, firstChain, a, second, secondChain, b, count);
     default:
-      return RunQuad<4>(first, firstChain, a, second, secondChain, b, count);
+      return RunQuadForm<4>(unitTail, offsetFirst, first, firstChain, a, second, secondChain, b, count);
   }
 }
 

@@ -71,12 +71,17 @@ class FilterDesign final : public FilterDesignBase<DesignClass> {
   }
   void FilterBlock(int32_t count, double* const* channels) override { Run(count, channels); }
   void FilterBlockFloat(int32_t count, float* const* channels) override { Run(count, channels); }
+  // FilterBlock with the state type's quicker order of operations (DirectFormII: offsetFirst).
+  void FilterBlockReordered(int32_t count, double* const* channels) {
+    StateType::Process(state.data(), Channels, this->design.Chain(), count, channels, true);
+  }
   // Filters `mine` with this filter and `theirs` with `other`, `count` samples of two channels each, in
-  // one pass; each result is what its filter gives on its own.
-  void FilterBlockAlongside(FilterDesign& other, int32_t count, double* const* mine,
-                            double* const* theirs) requires(Channels == 2) {
+  // one pass; each result is what its filter gives on its own (FilterBlock, or with `reordered`
+  // FilterBlockReordered).
+  void FilterBlockAlongside(FilterDesign& other, int32_t count, double* const* mine, double* const* theirs,
+                            bool reordered) requires(Channels == 2) {
     StateType::ProcessAlongside(state.data(), this->design.Chain(), mine, other.state.data(),
-                                other.design.Chain(), theirs, count);
+                                other.design.Chain(), theirs, count, reordered);
   }
 
  private:

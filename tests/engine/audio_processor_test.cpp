@@ -128,6 +128,7 @@ TEST(AudioProcessor, FactorOneIsGainsEffectAndMixOnly) {
 // With mix 0 the effect is not heard: the output is the input through both low-passes and the gains.
 TEST(AudioProcessor, MixZeroIsTheFilteredDryPath) {
   ScaleEffect p(-5.0);
+  p.exactArithmetic = true;  // the filters' defining order, as the model below runs them
   Prepare(p, 44100, 128, 4);
   p.SetMix(0.0);
   p.SetOutputGainDb(-6);
@@ -153,6 +154,7 @@ TEST(AudioProcessor, MixZeroIsTheFilteredDryPath) {
 // gain, the second low-pass and decimation, for two channels that differ.
 TEST(AudioProcessor, OversampledBlockFollowsEveryStepInOrder) {
   ScaleEffect p(-5.0);
+  p.exactArithmetic = true;  // the filters' defining order, as the model below runs them
   Prepare(p, 48000, 100, 3);
   p.SetInputGainDb(6);
   p.SetOutputGainDb(-3);
