@@ -104,14 +104,11 @@ template <int Lanes>
   const I signBit = I{} + INT64_MIN;
   const V a = std::bit_cast<V>(std::bit_cast<I>(u) & ~signBit);
   const I small = a < 0.125;
-  bool allSmall;
-  if constexpr (Lanes == 2) {
-    allSmall = _mm_movemask_pd(std::bit_cast<__m128d>(small)) == 3;
-  } else {
-    int64_t every = small[0];
-    for (int l = 1; l < Lanes; ++l) every &= small[l];
-    allSmall = every != 0;
-  }
+  // The lanes' verdicts folded into one pair, whose two sign bits one instruction reads.
+  using Pair = typename Vector<2>::Int;
+  Pair folded = Pair{small[0], small[1]};
+  for (int l = 2; l < Lanes; l += 2) folded &= Pair{small[l], small[l + 1]};
+  const bool allSmall = _mm_movemask_pd(std::bit_cast<__m128d>(folded)) == 3;
   const V t = allSmall ? SmallTanh(a) : (small ? SmallTanh(a) : LargeTanh<V, I>(a));
   return std::bit_cast<V>(std::bit_cast<I>(t) | (std::bit_cast<I>(u) & signBit));
 }
