@@ -10,7 +10,9 @@
 // - a < 1/8: tanh's odd series to a^15, a + a z P(z) with z = a^2. The correction a z P(z) is at most
 //   0.6 % of a, so its rounding hardly shows, and the first term left out is below 2.1e-18 a: the result
 //   is within about half an ulp. Signals in the feedback loop and at the pedal's input and output stay
-//   mostly in this range.
+//   mostly in this range. Below 1/32 the series stops at a^9: the correction is then at most 0.033 % of
+//   a and the first term left out below 8e-18 a, again within about half an ulp, with a shorter path
+//   through the polynomial (the feedback loop, whose level the detector holds near 0.01, waits on it).
 // - otherwise: tanh(a) = E / (E + 2) with E = expm1(2a). With y = 2a = k ln2 + r, k = round(y / ln2),
 //   |r| <= ln2 / 2 (a little more when y / ln2 rounds across a half): ln2 is split in two, the high part
 //   with 32 significant bits, so k ln2_hi is exact (k <= 58) and y - k ln2_hi is exact (Sterbenz); r
@@ -58,6 +60,16 @@ template <class V>
   return a + (a * z) * series;
 }
 
+// tanh(a) for 0 <= a < 1/32 by the odd series to a^9 (see above).
+template <class V>
+[[gnu::always_inline]] inline V TinyTanh(V a) {
+  const V z = a * a;
+  const V z2 = z * z;
+  const V series = (-0.3333333333333333 + 0.13333333333333333 * z) +
+                   (-0.05396825396825397 + 0.021869488536155203 * z) * z2;
+  return a + (a * z) * series;
+}
+
 // tanh(a) for a >= 0 by expm1 (see above); a NaN stays NaN.
 template <class V, class I>
 [[gnu::always_inline]] inline V LargeTanh(V a) {
@@ -94,6 +106,16 @@ template <class V, class I>
   return e / (e + 2.0);
 }
 
+// Whether every lane of a comparison's result is true: the lanes are folded into one pair, whose two sign
+// bits one instruction reads.
+template <int Lanes>
+[[gnu::always_inline]] inline bool AllLanes(typename Vector<Lanes>::Int verdicts) {
+  using Pair = typename Vector<2>::Int;
+  Pair folded = Pair{verdicts[0], verdicts[1]};
+  for (int l = 2; l < Lanes; l += 2) folded &= Pair{verdicts[l], verdicts[l + 1]};
+  return _mm_movemask_pd(std::bit_cast<__m128d>(folded)) == 3;
+}
+
 // tanh of every lane. Signals in the feedback loop and at the pedal's input and output stay mostly
 // below 9/8, so vectors whose lanes all take the series skip the longer way (a branch that the
 // processor predicts well).
@@ -104,12 +126,15 @@ template <int Lanes>
   const I signBit = I{} + INT64_MIN;
   const V a = std::bit_cast<V>(std::bit_cast<I>(u) & ~signBit);
   const I small = a < 0.125;
-  // The lanes' verdicts folded into one pair, whose two sign bits one instruction reads.
-  using Pair = typename Vector<2>::Int;
-  Pair folded = Pair{small[0], small[1]};
-  for (int l = 2; l < Lanes; l += 2) folded &= Pair{small[l], small[l + 1]};
-  const bool allSmall = _mm_movemask_pd(std::bit_cast<__m128d>(folded)) == 3;
-  const V t = allSmall ? SmallTanh(a) : (small ? SmallTanh(a) : LargeTanh<V, I>(a));
+  const I tiny = a < 0.03125;
+  V t;
+  if (AllLanes<Lanes>(tiny)) {
+    t = TinyTanh(a);
+  } else if (AllLanes<Lanes>(small)) {
+    t = SmallTanh(a);
+  } else {
+    t = small ? SmallTanh(a) : LargeTanh<V, I>(a);
+  }
   return std::bit_cast<V>(std::bit_cast<I>(t) | (std::bit_cast<I>(u) & signBit));
 }
 
