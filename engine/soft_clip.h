@@ -127,13 +127,15 @@ template <int Lanes>
   const V a = std::bit_cast<V>(std::bit_cast<I>(u) & ~signBit);
   const I small = a < 0.125;
   const I tiny = a < 0.03125;
+  // Each lane's result depends on its own argument alone, whatever its neighbours take: a block gives the
+  // same bits however it is cut into vectors.
   V t;
   if (AllLanes<Lanes>(tiny)) {
     t = TinyTanh(a);
   } else if (AllLanes<Lanes>(small)) {
-    t = SmallTanh(a);
+    t = tiny ? TinyTanh(a) : SmallTanh(a);
   } else {
-    t = small ? SmallTanh(a) : LargeTanh<V, I>(a);
+    t = tiny ? TinyTanh(a) : (small ? SmallTanh(a) : LargeTanh<V, I>(a));
   }
   return std::bit_cast<V>(std::bit_cast<I>(t) | (std::bit_cast<I>(u) & signBit));
 }

@@ -11,6 +11,9 @@
 #include "engine/orvo.h"
 #include "engine/soft_clip.h"
 
+// The four-lane kernel is inlined into the test; no vector crosses a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 // Error of `value` in units in the last place of the correctly rounded tanh(u).
@@ -52,6 +55,22 @@ TEST(VectorTanh, EdgesOfTheRange) {
   }
   EXPECT_TRUE(std::isnan(soft_clip::Tanh<2>(Pair{nan, 0.5})[0]));
   EXPECT_TRUE(std::isnan(soft_clip::Tanh<2>(Pair{0.01, nan})[1]));
+}
+
+// A lane's result does not depend on the lanes beside it, whichever way of evaluating they call for: the
+// saturation passes cut blocks into vectors wherever the block starts.
+TEST(VectorTanh, EachLaneHangsOnItsOwnArgumentOnly) {
+  using Pair = soft_clip::Vector<2>::Double;
+  using Quad = soft_clip::Vector<4>::Double;
+  // 0.0302435... is one where the two series round differently.
+  const double arguments[] = {1e-9, 0.01, 0.030243557004329839, 0.0313, 0.1, 0.124, 0.126, 0.9, 19.0, 25.0};
+  for (const double x : arguments) {
+    const double alone = soft_clip::Tanh<2>(Pair{x, x})[0];
+    for (const double beside : arguments) {
+      EXPECT_EQ(soft_clip::Tanh<2>(Pair{x, beside})[0], alone) << x << " beside " << beside;
+      EXPECT_EQ(soft_clip::Tanh<4>(Quad{beside, beside, x, beside})[2], alone) << x << " beside " << beside;
+    }
+  }
 }
 
 // The block pass (whichever instruction set the processor gets) gives the two-lane kernel's bits, with
