@@ -7,7 +7,6 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
-#include <cstdlib>
 #include <mutex>
 
 #include "platform/linux/gdi_objects.h"
@@ -34,7 +33,6 @@ struct Libraries {
   bool tried = false;  // a failed start is not retried before the unload step
 };
 Libraries libraries;
-bool exitHookSet = false;
 
 void ReleaseConfig() {
   std::lock_guard<std::recursive_mutex> hold(Lock());
@@ -42,12 +40,18 @@ void ReleaseConfig() {
   libraries.config = nullptr;
 }
 
+// Its destructor runs when the runtime tears down the static objects of the program, or of the module when
+// it is unloaded; an exit handler registered by hand would not be withdrawn at unload under every runtime.
+struct ConfigReleaseAtExit {
+  ~ConfigReleaseAtExit() { ReleaseConfig(); }
+};
+
 bool LibrariesReady() {
   if (!libraries.tried) {
     libraries.tried = true;
     if (FT_Init_FreeType(&libraries.freetype) != 0) libraries.freetype = nullptr;
     libraries.config = FcInitLoadConfigAndFonts();
-    if (libraries.config && !exitHookSet) exitHookSet = std::atexit(ReleaseConfig) == 0;
+    static ConfigReleaseAtExit releaseAtExit;
   }
   return libraries.freetype && libraries.config;
 }
