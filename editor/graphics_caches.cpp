@@ -64,15 +64,31 @@ struct FontEntry {
   std::unique_ptr<LICE_IFont> font;
 };
 
-// Deques: the strips and fonts handed out must keep their addresses while the caches grow. The lists are
-// made once and never destroyed by the runtime, so the module's unload step decides when their contents go,
-// whatever order the process's static objects are torn down in.
+// Deques: the strips and fonts handed out must keep their addresses while the caches grow. Each list is
+// made on first use (under its lock) and never destroyed by the runtime, so the module's unload step
+// decides when it goes, whatever order the process's static objects are torn down in.
+template <class Entry>
+class CacheList {
+ public:
+  std::deque<Entry>& Get() {
+    if (!list) list = new std::deque<Entry>();
+    return *list;
+  }
+  void Delete() {
+    delete list;
+    list = nullptr;
+  }
+
+ private:
+  std::deque<Entry>* list = nullptr;
+};
+
 CacheLock imageLock;
 CacheLock stripLock;
 CacheLock fontLock;
-std::deque<ImageEntry>& images = *new std::deque<ImageEntry>();
-std::deque<StripEntry>& strips = *new std::deque<StripEntry>();
-std::deque<FontEntry>& fonts = *new std::deque<FontEntry>();
+CacheList<ImageEntry> imageList;
+CacheList<StripEntry> stripList;
+CacheList<FontEntry> fontList;
 
 }  // namespace
 
@@ -81,7 +97,7 @@ namespace graphics_cache {
 LICE_IBitmap* FindImage(int32_t id, bool* knownMissing) {
   Hold hold(imageLock);
   bool missing = false;
-  for (const ImageEntry& entry : images) {
+  for (const ImageEntry& entry : imageList.Get()) {
     if (entry.id != id) continue;
     if (entry.bitmap) return entry.bitmap.get();
     missing = true;
@@ -92,28 +108,29 @@ LICE_IBitmap* FindImage(int32_t id, bool* knownMissing) {
 
 void AddImage(int32_t id, std::unique_ptr<LICE_IBitmap> bitmap) {
   Hold hold(imageLock);
-  images.push_back({id, std::move(bitmap)});
+  imageList.Get().push_back({id, std::move(bitmap)});
 }
 
 int32_t ImageCount() {
   Hold hold(imageLock);
-  return static_cast<int32_t>(images.size());
+  return static_cast<int32_t>(imageList.Get().size());
 }
 
 const FrameStrip* RegisterStrip(int32_t id, const char* name, const FrameStrip& strip) {
   Hold hold(stripLock);
+  std::deque<StripEntry>& strips = stripList.Get();
   strips.push_back({id, name != nullptr ? name : "", strip});
   return &strips.back().strip;
 }
 
 int32_t StripCount() {
   Hold hold(stripLock);
-  return static_cast<int32_t>(strips.size());
+  return static_cast<int32_t>(stripList.Get().size());
 }
 
 LICE_IFont* FindFont(int32_t size, int32_t orientation, int32_t style, const char* face) {
   Hold hold(fontLock);
-  for (const FontEntry& entry : fonts)
+  for (const FontEntry& entry : fontList.Get())
     if (entry.size == size && entry.orientation == orientation && entry.style == style && entry.face == face)
       return entry.font.get();
   return nullptr;
@@ -122,13 +139,14 @@ LICE_IFont* FindFont(int32_t size, int32_t orientation, int32_t style, const cha
 LICE_IFont* AddFont(int32_t size, int32_t orientation, int32_t style, const char* face,
                     std::unique_ptr<LICE_IFont> font) {
   Hold hold(fontLock);
+  std::deque<FontEntry>& fonts = fontList.Get();
   fonts.push_back({size, orientation, style, face, std::move(font)});
   return fonts.back().font.get();
 }
 
 int32_t FontCount() {
   Hold hold(fontLock);
-  return static_cast<int32_t>(fonts.size());
+  return static_cast<int32_t>(fontList.Get().size());
 }
 
 }  // namespace graphics_cache
@@ -136,17 +154,17 @@ int32_t FontCount() {
 void ReleaseEditorCaches() {
   {
     Hold hold(imageLock);
-    images.clear();
+    imageList.Delete();
   }
   imageLock.Delete();
   {
     Hold hold(stripLock);
-    strips.clear();
+    stripList.Delete();
   }
   stripLock.Delete();
   {
     Hold hold(fontLock);
-    fonts.clear();
+    fontList.Delete();
   }
   fontLock.Delete();
 }

@@ -67,25 +67,10 @@ Module::Impl::~Impl() {
 Module::Module(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Module::~Module() = default;
 
-// Under AddressSanitizer the module stays mapped after it is closed: the module keeps a few kilobytes of
-// once-only tables (its registered pictures, the window layer's tables) until the process ends, and once
-// unmapped their only references vanish, so every run would report them as leaks and bury real ones.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSanitizerLoadFlags = RTLD_NODELETE;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kSanitizerLoadFlags = RTLD_NODELETE;
-#else
-constexpr int kSanitizerLoadFlags = 0;
-#endif
-#else
-constexpr int kSanitizerLoadFlags = 0;
-#endif
-
 std::unique_ptr<Module> Module::Open(const std::string& path, bool verbose) {
   auto impl = std::make_unique<Impl>(verbose);
   impl->path = path;
-  impl->library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kSanitizerLoadFlags);
+  impl->library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!impl->library) {
     const char* why = dlerror();
     throw HostError("cannot load module " + path + ": " + (why ? why : "unknown error"));

@@ -20,3 +20,6 @@ LONG RegCloseKey(HKEY key);
 void OrvoRegistryCreateKey(HKEY root, LPCSTR path);
 void OrvoRegistryDeleteKey(HKEY root, LPCSTR path);
 long OrvoRegistryOpenCount();
+// Part of OrvoReleasePlatformTables: drops every key (they live in the module) unless a key is still open,
+// in which case it keeps everything and returns FALSE.
+BOOL OrvoReleaseRegistry();

@@ -7,7 +7,9 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
-#include <cstdlib>
+#include <mutex>
+
+#include "platform/linux/gdi_objects.h"
 
 namespace orvo_gdi {
 
@@ -20,29 +22,38 @@ struct FontFace::Handle {
 
 namespace {
 
-// One FreeType library for the process; faces are only touched under the GDI lock.
-FT_Library Library() {
-  static FT_Library library = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) l = nullptr;
-    return l;
-  }();
-  return library;
+// One FreeType library and one font configuration, made on first use and kept until the module's unload
+// step (GDI lock held, as for every face). The configuration is our own: it leaves the process's default one
+// (which cairo may use) alone and lets leak checkers see only what the module keeps. It is also released at
+// exit, for programs that never unload this layer: part of what it holds is referred to only from the font
+// caches that fontconfig maps, where leak checkers do not look.
+struct Libraries {
+  FT_Library freetype = nullptr;
+  FcConfig* config = nullptr;
+  bool tried = false;  // a failed start is not retried before the unload step
+};
+Libraries libraries;
+
+void ReleaseConfig() {
+  std::lock_guard<std::recursive_mutex> hold(Lock());
+  if (libraries.config) FcConfigDestroy(libraries.config);
+  libraries.config = nullptr;
 }
 
-FcConfig* fontConfig = nullptr;
+// Its destructor runs when the runtime tears down the static objects of the program, or of the module when
+// it is unloaded; an exit handler registered by hand would not be withdrawn at unload under every runtime.
+struct ConfigReleaseAtExit {
+  ~ConfigReleaseAtExit() { ReleaseConfig(); }
+};
 
-void ReleaseConfig() { FcConfigDestroy(fontConfig); }
-
-// A configuration of our own, released at exit, leaves the process's default one (which cairo may use)
-// alone and lets leak checkers see only what the module keeps.
-FcConfig* Config() {
-  static bool ready = [] {
-    fontConfig = FcInitLoadConfigAndFonts();
-    if (fontConfig) std::atexit(ReleaseConfig);
-    return fontConfig != nullptr;
-  }();
-  return ready ? fontConfig : nullptr;
+bool LibrariesReady() {
+  if (!libraries.tried) {
+    libraries.tried = true;
+    if (FT_Init_FreeType(&libraries.freetype) != 0) libraries.freetype = nullptr;
+    libraries.config = FcInitLoadConfigAndFonts();
+    static ConfigReleaseAtExit releaseAtExit;
+  }
+  return libraries.freetype && libraries.config;
 }
 
 struct Match {
@@ -61,10 +72,10 @@ bool Resolve(const FontRequest& request, Match* match) {
   int weight = request.weight <= 0 ? 400 : request.weight;
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(Config(), pattern, FcMatchPattern);
+  FcConfigSubstitute(libraries.config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(Config(), pattern, &result);
+  FcPattern* found = FcFontMatch(libraries.config, pattern, &result);
   FcPatternDestroy(pattern);
   if (!found) return false;
   FcChar8* file = nullptr;
@@ -81,11 +92,17 @@ bool Resolve(const FontRequest& request, Match* match) {
 
 }  // namespace
 
+void ReleaseFontLibraries() {
+  ReleaseConfig();
+  if (libraries.freetype) FT_Done_FreeType(libraries.freetype);
+  libraries = Libraries{};
+}
+
 FontFace* FontFace::Open(const FontRequest& request) {
   Match match;
-  if (!Config() || !Library() || !Resolve(request, &match)) return nullptr;
+  if (!LibrariesReady() || !Resolve(request, &match)) return nullptr;
   auto handle = std::make_unique<Handle>();
-  if (FT_New_Face(Library(), match.file.c_str(), match.index, &handle->face) != 0 ||
+  if (FT_New_Face(libraries.freetype, match.file.c_str(), match.index, &handle->face) != 0 ||
       !FT_IS_SCALABLE(handle->face)) {
     return nullptr;
   }

@@ -66,4 +66,8 @@ class FontFace {
   std::unordered_map<char32_t, GlyphImage> glyphs;
 };
 
+// The unload step (GDI lock held, no face left): closes FreeType and the font configuration; the next Open
+// starts them again.
+void ReleaseFontLibraries();
+
 }  // namespace orvo_gdi

@@ -4,33 +4,36 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/linux/font_face.h"
 #include "platform/linux/gdi_objects.h"
 
 namespace orvo_gdi {
 
-std::recursive_mutex& Lock() {
-  static auto* lock = new std::recursive_mutex();
-  return *lock;
-}
-
 namespace {
 
+constinit std::recursive_mutex gdiLock;
+
+// The set of live objects and the stock bitmap exist from their first use until the module's unload step
+// frees them (GDI lock held). They are never static objects: at process exit the runtime destroys those
+// before the unload step runs, while objects of a module that was kept loaded may still be in use.
+std::unordered_set<Object*>* live = nullptr;
+Bitmap* defaultBitmap = nullptr;
+
 std::unordered_set<Object*>& Live() {
-  static auto* live = new std::unordered_set<Object*>();
+  if (!live) live = new std::unordered_set<Object*>();
   return *live;
 }
 
 // Memory contexts start with a 1 x 1 stock bitmap selected, as on the platform.
 Bitmap* DefaultBitmap() {
-  static Bitmap* bitmap = [] {
-    auto* b = new Bitmap();
-    b->stock = true;
-    b->storage = static_cast<unsigned char*>(std::calloc(1, 4));
-    b->surface = Surface{b->storage, 4, 1, 1};
-    Register(b);
-    return b;
-  }();
-  return bitmap;
+  if (!defaultBitmap) {
+    defaultBitmap = new Bitmap();
+    defaultBitmap->stock = true;
+    defaultBitmap->storage = static_cast<unsigned char*>(std::calloc(1, 4));
+    defaultBitmap->surface = Surface{defaultBitmap->storage, 4, 1, 1};
+    Register(defaultBitmap);
+  }
+  return defaultBitmap;
 }
 
 void Release(Object* object) {
@@ -49,6 +52,26 @@ Object* Find(const void* handle, Kind kind) {
 
 void Register(Object* object) { Live().insert(object); }
 void Unregister(Object* object) { Live().erase(object); }
+
+std::recursive_mutex& Lock() { return gdiLock; }
+
+BOOL ReleaseGdiTables() {
+  std::lock_guard<std::recursive_mutex> hold(Lock());
+  if (live) {
+    for (Object* object : *live) {
+      if (!object->stock) return FALSE;
+    }
+  }
+  ReleaseDefaultFont();
+  if (defaultBitmap) Unregister(defaultBitmap);
+  delete defaultBitmap;
+  defaultBitmap = nullptr;
+  delete live;
+  live = nullptr;
+  // The stock font held the last face.
+  ReleaseFontLibraries();
+  return TRUE;
+}
 
 }  // namespace orvo_gdi
 

@@ -67,8 +67,13 @@ Object* Find(const void* handle, Kind kind);
 // Makes an object live (its address becomes its handle) or retires it.
 void Register(Object* object);
 void Unregister(Object* object);
-// The stock font selected into new contexts.
+// The stock font selected into new contexts (lock held); null when no font can be loaded.
 Font* DefaultFont();
+// Deletes the stock font (lock held); the next DefaultFont loads it again.
+void ReleaseDefaultFont();
+// The unload step: frees the set of live objects, the stock objects and the font libraries when nothing
+// else is live; FALSE, with everything kept, while a context, bitmap or font made by a caller is.
+BOOL ReleaseGdiTables();
 
 }  // namespace orvo_gdi
 

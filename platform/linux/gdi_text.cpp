@@ -10,20 +10,32 @@ namespace orvo_gdi {
 
 Font::~Font() { delete face; }
 
+namespace {
+// Guarded by the GDI lock; a face that cannot be loaded is not asked for again before the unload step.
+Font* defaultFont = nullptr;
+bool defaultFontTried = false;
+}  // namespace
+
 Font* DefaultFont() {
-  static Font* font = [] {
-    FontRequest request;
-    request.height = 16;
-    request.face = "sans-serif";
-    FontFace* face = FontFace::Open(request);
-    if (!face) return static_cast<Font*>(nullptr);
-    auto* f = new Font();
-    f->stock = true;
-    f->face = face;
-    Register(f);
-    return f;
-  }();
-  return font;
+  if (defaultFontTried) return defaultFont;
+  defaultFontTried = true;
+  FontRequest request;
+  request.height = 16;
+  request.face = "sans-serif";
+  FontFace* face = FontFace::Open(request);
+  if (!face) return nullptr;
+  defaultFont = new Font();
+  defaultFont->stock = true;
+  defaultFont->face = face;
+  Register(defaultFont);
+  return defaultFont;
+}
+
+void ReleaseDefaultFont() {
+  if (defaultFont) Unregister(defaultFont);
+  delete defaultFont;
+  defaultFont = nullptr;
+  defaultFontTried = false;
 }
 
 namespace {

@@ -13,18 +13,24 @@ struct OpenKey {
   std::string path;  // "<root>\\lower\\case\\path"
 };
 
-std::mutex registryLock;
+// The keys and the open handles exist from their first use until the module's unload step frees them
+// (registryLock held); never static objects, which the runtime destroys at process exit before that step.
+struct Registry {
+  std::set<std::string> keys;
+  std::set<OpenKey*> open;
+};
+
+constinit std::mutex registryLock;
+Registry* registry = nullptr;
 std::atomic<long> openCount{0};
 
-std::set<std::string>& Keys() {
-  static auto* keys = new std::set<std::string>();
-  return *keys;
+Registry& TheRegistry() {
+  if (!registry) registry = new Registry();
+  return *registry;
 }
 
-std::set<OpenKey*>& OpenKeys() {
-  static auto* open = new std::set<OpenKey*>();
-  return *open;
-}
+std::set<std::string>& Keys() { return TheRegistry().keys; }
+std::set<OpenKey*>& OpenKeys() { return TheRegistry().open; }
 
 bool IsRoot(HKEY key) {
   auto v = reinterpret_cast<uintptr_t>(key);
@@ -102,3 +108,11 @@ void OrvoRegistryDeleteKey(HKEY root, LPCSTR path) {
 }
 
 long OrvoRegistryOpenCount() { return openCount.load(); }
+
+BOOL OrvoReleaseRegistry() {
+  std::lock_guard<std::mutex> hold(registryLock);
+  if (registry && !registry->open.empty()) return FALSE;
+  delete registry;
+  registry = nullptr;
+  return TRUE;
+}

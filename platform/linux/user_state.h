@@ -129,6 +129,9 @@ POINT ViewOrigin(View* view);
 // Frees a view that has no windows and no pump running, clearing the driver it published.
 void ReleaseViewIfUnused(View* view);
 std::vector<Timer>& Timers();
+// The unload step: frees the tables (and unloads the X client library) when no window and no view is left;
+// FALSE, with everything kept, while one is. Takes the lock itself.
+BOOL ReleaseWindowTables();
 
 // A message to a window procedure, called without the lock. Returns 0 for a window that is gone.
 LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

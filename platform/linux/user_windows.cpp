@@ -9,22 +9,36 @@
 #include <map>
 
 #include "platform/linux/user_state.h"
+#include "platform/linux/xcb_library.h"
 
 namespace orvo_user {
 
 namespace {
 
-std::vector<std::unique_ptr<WindowClass>>& Classes() {
-  static auto* classes = new std::vector<std::unique_ptr<WindowClass>>();
-  return *classes;
+// The tables exist from their first use until the module's unload step frees them, once no window and no
+// view is left. They are never static objects: at process exit the runtime destroys those before the unload
+// step runs, while windows of a module that was kept loaded may still be alive.
+struct WindowTables {
+  std::vector<std::unique_ptr<WindowClass>> classes;
+  // Window handles are small numbers, below any address a process can map, so they never collide with
+  // the native-view pointers that arrive through the same parameter.
+  std::map<uintptr_t, Window*> windows;
+  std::vector<View*> views;
+  std::vector<Timer> timers;
+};
+
+constinit std::mutex tableLock;
+WindowTables* tables = nullptr;  // guarded by tableLock
+constinit InputState input;      // guarded by tableLock
+
+WindowTables& Tables() {
+  if (!tables) tables = new WindowTables();
+  return *tables;
 }
 
-// Window handles are small numbers, below any address a process can map, so they never collide with the
-// native-view pointers that arrive through the same parameter.
-std::map<uintptr_t, Window*>& Table() {
-  static auto* table = new std::map<uintptr_t, Window*>();
-  return *table;
-}
+std::vector<std::unique_ptr<WindowClass>>& Classes() { return Tables().classes; }
+std::map<uintptr_t, Window*>& Table() { return Tables().windows; }
+
 constexpr uintptr_t kFirstHandle = 0x100;
 constexpr uintptr_t kLastHandle = 0xFFFE;
 
@@ -60,24 +74,20 @@ void Complain(const char* what) { std::fprintf(stderr, "TarvikOrvo editor window
 
 }  // namespace
 
-std::mutex& Lock() {
-  static auto* lock = new std::mutex();
-  return *lock;
-}
+std::mutex& Lock() { return tableLock; }
+InputState& Input() { return input; }
+std::vector<View*>& Views() { return Tables().views; }
+std::vector<Timer>& Timers() { return Tables().timers; }
 
-InputState& Input() {
-  static auto* input = new InputState();
-  return *input;
-}
-
-std::vector<View*>& Views() {
-  static auto* views = new std::vector<View*>();
-  return *views;
-}
-
-std::vector<Timer>& Timers() {
-  static auto* timers = new std::vector<Timer>();
-  return *timers;
+BOOL ReleaseWindowTables() {
+  std::lock_guard<std::mutex> hold(Lock());
+  if (tables && (!tables->windows.empty() || !tables->views.empty())) return FALSE;
+  // Classes nobody unregistered go with the module that registered them, as their procedures do.
+  delete tables;
+  tables = nullptr;
+  input = InputState{};
+  ReleaseXcb();
+  return TRUE;
 }
 
 Window* FindWindow(HWND handle) {

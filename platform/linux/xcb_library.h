@@ -48,7 +48,11 @@ struct XcbLibrary {
 #undef ORVO_XCB_FUNCTION
 };
 
-// The library, loaded once per process; null (with *why set) when it cannot be loaded.
+// The library, loaded on first use and kept until ReleaseXcb; null (with *why set) when it cannot be loaded.
+// A failed load is not retried before then.
 const XcbLibrary* LoadXcb(const char** why);
+// The unload step: closes the library again. Only once no X11 view is left, since every connection holds
+// functions of it.
+void ReleaseXcb();
 
 }  // namespace orvo_user

@@ -241,6 +241,9 @@ TEST(Resources, FoundByModuleIdAndType) {
             nullptr);
   OrvoUnregisterResources(module);
   EXPECT_EQ(FindResourceA(module, MAKEINTRESOURCEA(100), "PNG"), nullptr);
+  // A handle kept past the withdrawal finds nothing rather than freed memory.
+  EXPECT_EQ(SizeofResource(module, found), 0u);
+  EXPECT_EQ(LoadResource(module, found), nullptr);
 }
 
 }  // namespace
