@@ -21,6 +21,12 @@
 #include "engine/dsp/legendre_filter.h"
 #include "platform/win32.h"
 
+#ifdef ORVO_EXACT_ARITHMETIC
+constexpr bool kExactArithmeticByDefault = true;
+#else
+constexpr bool kExactArithmeticByDefault = false;
+#endif
+
 class AudioProcessor {
  public:
   // The pair of eighth-order low-passes that raise and lower the rate.
@@ -55,8 +61,9 @@ class AudioProcessor {
   double mix = 1.0;
   // Runs the frame and the voicing with the reference arithmetic (the resampling filters' operations in
   // their defining order, the C library's tanh, the gain law's divisions one by one), somewhat slower;
-  // the default arithmetic differs from it by an ulp or two per step.
-  bool exactArithmetic = false;
+  // the default arithmetic differs from it by an ulp or two per step. Builds configured with
+  // ORVO_EXACT_ARITHMETIC start every instance with it.
+  bool exactArithmetic = kExactArithmeticByDefault;
   std::unique_ptr<ResamplingFilter> upFilter;
   std::unique_ptr<ResamplingFilter> downFilter;
   std::array<std::vector<double>, 2> dryBuffers;
