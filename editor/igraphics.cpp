@@ -198,11 +198,19 @@ void IGraphics::PushParameterToControls(int32_t paramIndex, double value, bool n
     if (param == nullptr) return;
     value = param->ToNormalised(value);
   }
+  // A control that changes here marks itself dirty, which would pass its own value on again: controls
+  // whose ranges disagree, or two threads pushing at once, could then bounce values between them through
+  // ever deeper calls. This loop already reaches every control of the parameter, so a push made while
+  // it runs on the same thread is dropped.
+  static thread_local bool pushing = false;
+  if (pushing) return;
+  pushing = true;
   for (const auto& control : controls) {
     if (control->ParamIndex() == paramIndex) control->ApplyPluginValue(value);
     const int32_t entry = control->FindAuxParam(paramIndex);
     if (entry >= 0) control->ApplyAuxValue(entry, value);
   }
+  pushing = false;
 }
 
 void IGraphics::RequestValueEntry(IControl* control, PluginParam* param, const ControlRect& rect) {

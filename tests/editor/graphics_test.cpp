@@ -1,5 +1,6 @@
 // The graphics core: hit-test order, capture, keys, the dirty area and its redraw, the process-wide
 // caches, and the plug-in base's editor seams.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -431,6 +432,30 @@ TEST_F(EditorTest, HostPushesAndWindowDrawingMeetWithoutRaces) {
   graphics->RedrawArea(area);
   EXPECT_EQ(knob->CurrentFrame(), 38);
   EXPECT_EQ(graphics->PixelAt(0, 0), MakePixel((37 * 50) & 0xFF, (37 * 50) >> 8, 0, 255));
+}
+
+// Two controls on one parameter whose ranges do not overlap: each change settles after one pass instead of
+// bouncing between them without end (which overflowed the stack), and each shows its nearest position.
+TEST_F(EditorTest, ControlsWithDisagreeingRangesSettleAfterOnePass) {
+  EditorPlug plug;
+  auto* graphics = new MemoryGraphics(&plug, 200, 200);
+  graphics->images[501] = [] { return MakeCoordinateStrip(50, 5000); };
+  const FrameStrip* strip = graphics->LoadFrameStrip(501, "k.png", 100, false);
+  auto* low = new IKnobMultiControl(&plug, 0, 0, 1, strip, kKnobVertical, 4.0);
+  auto* high = new IKnobMultiControl(&plug, 100, 100, 1, strip, kKnobVertical, 4.0);
+  low->SetClampRange(0.0, 0.5);
+  high->SetClampRange(0.6, 1.0);
+  graphics->AppendControl(low);
+  graphics->AppendControl(high);
+  plug.AttachEditor(graphics);
+  for (const double v : {0.3, 0.9, 0.55}) {
+    plug.PushParamToEditor(1, v, true);
+    EXPECT_EQ(low->Value(), std::min(v, 0.5)) << v;
+    EXPECT_EQ(high->Value(), std::max(v, 0.6)) << v;
+  }
+  low->ApplyUserValue(0.8);
+  EXPECT_EQ(low->Value(), 0.5);
+  EXPECT_EQ(high->Value(), 0.6);
 }
 
 namespace {
