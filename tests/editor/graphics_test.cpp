@@ -392,18 +392,34 @@ TEST_F(EditorTest, NullEditorAttachIsIgnoredAndPushesWithoutEditorDoNothing) {
   plug.ApplyToEditorControl(0, 0.5);
 }
 
+namespace {
+
+// A 200 x 200 editor with two film-strip knobs on parameter 1, not yet attached to the plug-in.
+struct TwoKnobs {
+  MemoryGraphics* graphics;
+  IKnobMultiControl* first;
+  IKnobMultiControl* second;
+};
+
+TwoKnobs TwoKnobsOnParameterOne(EditorPlug& plug) {
+  auto* graphics = new MemoryGraphics(&plug, 200, 200);
+  graphics->images[501] = [] { return MakeCoordinateStrip(50, 5000); };
+  const FrameStrip* strip = graphics->LoadFrameStrip(501, "k.png", 100, false);
+  auto* first = new IKnobMultiControl(&plug, 0, 0, 1, strip, kKnobVertical, 4.0);
+  auto* second = new IKnobMultiControl(&plug, 100, 100, 1, strip, kKnobVertical, 4.0);
+  graphics->AppendControl(first);
+  graphics->AppendControl(second);
+  return {graphics, first, second};
+}
+
+}  // namespace
+
 // The host's parameter thread pushes values into the controls under the plug-in's lock while the window
 // thread drags, collects and redraws without one. Run under ThreadSanitizer; every value the window sees is
 // one that some thread wrote, and the last change is always drawn.
 TEST_F(EditorTest, HostPushesAndWindowDrawingMeetWithoutRaces) {
   EditorPlug plug;
-  auto* graphics = new MemoryGraphics(&plug, 200, 200);
-  graphics->images[501] = [] { return MakeCoordinateStrip(50, 5000); };
-  const FrameStrip* strip = graphics->LoadFrameStrip(501, "k.png", 100, false);
-  auto* knob = new IKnobMultiControl(&plug, 0, 0, 1, strip, kKnobVertical, 4.0);
-  auto* follower = new IKnobMultiControl(&plug, 100, 100, 1, strip, kKnobVertical, 4.0);
-  graphics->AppendControl(knob);
-  graphics->AppendControl(follower);
+  auto [graphics, knob, follower] = TwoKnobsOnParameterOne(plug);
   plug.AttachEditor(graphics);
 
   std::atomic<bool> stop{false};
@@ -438,15 +454,9 @@ TEST_F(EditorTest, HostPushesAndWindowDrawingMeetWithoutRaces) {
 // bouncing between them without end (which overflowed the stack), and each shows its nearest position.
 TEST_F(EditorTest, ControlsWithDisagreeingRangesSettleAfterOnePass) {
   EditorPlug plug;
-  auto* graphics = new MemoryGraphics(&plug, 200, 200);
-  graphics->images[501] = [] { return MakeCoordinateStrip(50, 5000); };
-  const FrameStrip* strip = graphics->LoadFrameStrip(501, "k.png", 100, false);
-  auto* low = new IKnobMultiControl(&plug, 0, 0, 1, strip, kKnobVertical, 4.0);
-  auto* high = new IKnobMultiControl(&plug, 100, 100, 1, strip, kKnobVertical, 4.0);
+  auto [graphics, low, high] = TwoKnobsOnParameterOne(plug);
   low->SetClampRange(0.0, 0.5);
   high->SetClampRange(0.6, 1.0);
-  graphics->AppendControl(low);
-  graphics->AppendControl(high);
   plug.AttachEditor(graphics);
   for (const double v : {0.3, 0.9, 0.55}) {
     plug.PushParamToEditor(1, v, true);
