@@ -33,12 +33,14 @@ EditorView::EditorView(EffectInstance& effect) {
 }
 
 EditorView::~EditorView() {
+  if (binding_ == nullptr) return;
   Close();
   binding_->Uninitialise();
   binding_->Release();
 }
 
 void EditorView::OpenHeadless() {
+  RequireBinding();
   Close();
   view_ = OrvoNativeView{};
   view_.magic = ORVO_NATIVE_VIEW_MAGIC;
@@ -49,6 +51,7 @@ void EditorView::OpenHeadless() {
 }
 
 void EditorView::OpenInX11Window(uint32_t window, const std::string& display) {
+  RequireBinding();
   Close();
   display_ = display;
   view_ = OrvoNativeView{};
@@ -70,9 +73,29 @@ void EditorView::OpenIn(const char* what) {
 
 void EditorView::Close() {
   if (container_ == nullptr) return;
-  binding_->SetViewContainer(nullptr);
+  if (binding_ != nullptr) binding_->SetViewContainer(nullptr);
   container_->Release();
   container_ = nullptr;
+}
+
+void EditorView::OfferContainerWithoutView() {
+  if (binding_ == nullptr) return;
+  auto* blind = new HostViewContainer(nullptr);
+  binding_->SetViewContainer(blind);
+  if (container_ != nullptr) container_->Release();
+  container_ = blind;
+}
+
+void EditorView::ReleaseBindingWhileOpen() {
+  if (binding_ == nullptr) return;
+  binding_->Release();
+  binding_ = nullptr;
+  if (container_ != nullptr) container_->Release();
+  container_ = nullptr;
+}
+
+void EditorView::RequireBinding() const {
+  if (binding_ == nullptr) throw HostError("the editor binding has been released");
 }
 
 const OrvoViewDriver& EditorView::Driver() const {

@@ -159,6 +159,7 @@ void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& o
   if (!applied.empty()) out << "settings: " << applied << "\n";
 
   int printed = 0;
+  bool displayLost = false;
   try {
     orvo_host::EditorView view(*effect);
     X11TopWindow window("", "TarvikOrvo", view.Width(), view.Height());
@@ -170,10 +171,11 @@ void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& o
     while (!interrupted && !window.CloseRequested()) {
       const int32_t next = view.Pump();
       printer.PrintNew();
-      if (next == -2) throw ProcessingError("the X display went away");
+      if (next == -2) break;  // the display went away under the editor's window
       const int32_t wait = next >= 0 && next < kIdleMs ? next : kIdleMs;
       std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     }
+    displayLost = window.DisplayLost() || view.Pump() == -2;
     view.Close();
     printer.PrintNew();
     printed = printer.Printed();
@@ -188,6 +190,9 @@ void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& o
     out << "saved " << chunk.size() << " bytes of state to " << line.saveStatePath << "\n";
   }
   out << "closed the editor after " << printed << " parameter change" << (printed == 1 ? "" : "s") << "\n";
+  // The changes made until then are kept (and saved when asked), but the session did not end as the user
+  // chose: a script must not take it for success.
+  if (displayLost) throw ProcessingError("the X display went away while the editor was open");
 }
 
 }  // namespace OrvoCli

@@ -1,6 +1,9 @@
 // Editor checks: on each layout the editor opens in a headless view and closes again, many times and
 // while blocks render between the openings; every opening must present a picture, and the module's
-// live-object count must return to where it was once the instance is gone.
+// live-object count must return to where it was once the instance is gone. Then the binding is treated as
+// careless hosts and unlucky users treat it: the view's container replaced by one without a native view,
+// the binding released while its view is open, the view closed in the middle of a drag.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,80 @@
 #include "host/orvo_host.h"
 
 namespace OrvoCli {
+
+namespace {
+
+constexpr uint32_t kTickMs = 16;  // one period of the editor's redraw timer
+// Places on the pedal: the middle of the LEVEL and SUSTAIN knobs.
+constexpr int kLevelX = 65, kSustainX = 249, kKnobY = 69;
+
+double Position(const orvo_host::EffectInstance& effect, const std::string& name) {
+  for (const orvo_host::ParameterInfo& p : effect.Parameters())
+    if (p.name == name) return p.position;
+  return -1.0;
+}
+
+std::string Brackets(const orvo_host::EffectInstance& effect) {
+  return "touches " + std::to_string(effect.TouchCount()) + ", releases " +
+         std::to_string(effect.ReleaseCount());
+}
+
+// A press held on LEVEL when the binding is released must not leave the host with an open edit.
+void CheckReleaseWhileOpen(orvo_host::Module& module, ValidationReport& report) {
+  auto effect = module.CreateInstance(orvo_host::Layout::Stereo, 44100.0);
+  auto view = std::make_unique<orvo_host::EditorView>(*effect);
+  view->OpenHeadless();
+  view->Advance(kTickMs);
+  view->MouseButton(ORVO_BUTTON_LEFT, true, kLevelX, kKnobY);
+  view->ReleaseBindingWhileOpen();
+  const bool closed = !view->IsOpen();
+  const bool balanced = effect->TouchCount() == effect->ReleaseCount();
+  report.Check(closed && balanced, "editor binding released while its view is open",
+               std::string(closed ? "the view closed" : "the window stayed open without its binding") + "; " +
+                   Brackets(*effect));
+  // A window left open would still reach into the view when the instance goes: the view is kept.
+  if (!closed) (void)view.release();
+}
+
+void ValidateEditorBinding(orvo_host::Module& module, ValidationReport& report) {
+  {
+    auto effect = module.CreateInstance(orvo_host::Layout::Stereo, 44100.0);
+    orvo_host::EditorView view(*effect);
+    view.OpenHeadless();
+    view.Advance(kTickMs);
+    view.OfferContainerWithoutView();
+    report.Check(!view.IsOpen(), "editor view given a container without a native view",
+                 view.IsOpen() ? "the window stayed open on the replaced container" : "the open view closed");
+  }
+  CheckReleaseWhileOpen(module, report);
+  {
+    // LEVEL dragged 20 pixels up, the view closed before the release; in the reopened view two wheel
+    // notches over SUSTAIN must turn SUSTAIN alone.
+    auto effect = module.CreateInstance(orvo_host::Layout::Stereo, 44100.0);
+    orvo_host::EditorView view(*effect);
+    view.OpenHeadless();
+    view.Advance(kTickMs);
+    view.MouseMove(kLevelX, kKnobY);
+    view.MouseButton(ORVO_BUTTON_LEFT, true, kLevelX, kKnobY);
+    view.MouseMove(kLevelX, kKnobY - 20);
+    view.Close();
+    const double level = Position(*effect, "Level"), sustain = Position(*effect, "Sustain");
+    view.OpenHeadless();
+    view.Advance(kTickMs);
+    view.MouseMove(kSustainX, kKnobY);
+    view.Wheel(kSustainX, kKnobY, 240);
+    const double levelAfter = Position(*effect, "Level"), sustainAfter = Position(*effect, "Sustain");
+    view.Close();
+    const bool balanced = effect->TouchCount() == effect->ReleaseCount();
+    report.Check(levelAfter == level && sustainAfter > sustain && balanced,
+                 "editor closed in the middle of a drag, then the wheel",
+                 "Level " + std::to_string(level) + " -> " + std::to_string(levelAfter) + ", Sustain " +
+                     std::to_string(sustain) + " -> " + std::to_string(sustainAfter) + "; " +
+                     Brackets(*effect));
+  }
+}
+
+}  // namespace
 
 void ValidateEditor(orvo_host::Module& module, const ValidateOptions& options, ValidationReport& report) {
   const int rounds = options.quick ? 5 : 50;
@@ -51,6 +128,11 @@ void ValidateEditor(orvo_host::Module& module, const ValidateOptions& options, V
                                        " presented a picture; live objects " + std::to_string(liveBefore) +
                                        " before, " + std::to_string(liveAfter) + " after"
                                  : failure);
+  }
+  try {
+    ValidateEditorBinding(module, report);
+  } catch (const std::exception& e) {
+    report.Check(false, "editor binding", e.what());
   }
 }
 

@@ -180,6 +180,26 @@ TEST(EditXvfb, ClicksAndDragsInTheRealWindowArePrintedAndShown) {
   fs::remove(state);
 }
 
+// The X server dying under the editor is no close by the user: orvo-host says so and fails, keeping the
+// state it was asked to save.
+TEST(EditXvfb, TheDisplayGoingAwayIsReportedWithStatusTwo) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  auto server = std::make_unique<Child>(
+      std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+      std::vector<std::string>{}, false);
+  ASSERT_TRUE(server->WaitFor("\n")) << "Xvfb did not start";
+  const std::string display = ":" + server->text.substr(0, server->text.find('\n'));
+  const fs::path state = fs::temp_directory_path() / ("orvo-lost-" + std::to_string(getpid()) + ".state");
+  Child host({std::string(ORVO_BIN_DIR) + "/orvo-host", "edit", "--save-state", state.string()},
+             {"DISPLAY=" + display}, true);
+  ASSERT_TRUE(host.WaitFor("editing;")) << host.text;
+  server.reset();  // kills the server
+  EXPECT_EQ(host.Wait(), 2) << host.text;
+  EXPECT_NE(host.text.find("the X display went away"), std::string::npos) << host.text;
+  EXPECT_TRUE(fs::exists(state)) << host.text;
+  fs::remove(state);
+}
+
 TEST(EditXvfb, WithoutADisplayOneClearMessageAndStatusTwo) {
   Child host({std::string(ORVO_BIN_DIR) + "/orvo-host", "edit"}, {}, true);
   EXPECT_EQ(host.Wait(), 2);
