@@ -15,8 +15,25 @@
 
 #include "host/cli/audio_file.h"
 #include "host/cli/play_dummy_server.h"
+#include "host/cli/play_jack_client.h"
+#include "host/editor_view.h"
 #include "host/orvo_host.h"
 #include "tests/cli/cli_run_support.h"
+
+// Allocations on the thread of the play callback while it runs; every other allocation is let through.
+std::atomic<int64_t> callbackAllocations{0};
+void* CountedAllocation(std::size_t size) {
+  if (OrvoCli::InPlayCallback()) callbackAllocations.fetch_add(1);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) { return CountedAllocation(size); }
+void* operator new[](std::size_t size) { return CountedAllocation(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace OrvoCli {
 namespace {
@@ -274,6 +291,77 @@ TEST(PlayJack, ServerGoingAwayEndsInOneLineWithTheStateSaved) {
   ASSERT_TRUE(std::filesystem::exists(dir / "s.state"));
   const RunResult shown = RunProgram(dir, {"params", "--load-state", dir / "s.state"});
   EXPECT_NE(shown.out.find("80.00%"), std::string::npos) << shown.out;
+}
+
+// The play client in-process at 64 frames while this thread, as the interface thread, drags the Sustain
+// knob up and down without pause and saves the state every second: no xrun, no allocation in the
+// callback, and the callback's times. ORVO_PLAY_SECONDS sets the length (default 3; the README's
+// figures come from scripts/play-realtime.sh, 60 s).
+TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
+  const char* env = std::getenv("ORVO_PLAY_SECONDS");
+  const double seconds = env ? std::atof(env) : 3.0;
+  DummyJackServer server(ServerName("realtime"), 48000, 64);
+  std::vector<float> plucks = Plucks(2, 48000 * 2, 0);
+  for (float& v : plucks) v *= 0.5f;
+  Rig rig(server.Name(), plucks, 2);  // the player loops nothing: two seconds of plucks, then silence
+  PlayJackClient client(server.Name(), 2);
+  auto module = orvo_host::Module::Open(std::string(ORVO_BIN_DIR) + "/TarvikOrvo.aaxplugin", true);
+  auto effect = module->CreateInstance(orvo_host::Layout::Stereo, client.ServerRate());
+  std::fflush(stdout);
+  const int savedStdout = dup(STDOUT_FILENO);
+  freopen("/dev/null", "w", stdout);  // the module's line per block
+  client.Prepare(*effect);
+  client.Activate();
+  client.ConnectInputs({"orvo-test-player:out_1", "orvo-test-player:out_2"});
+  client.ConnectOutputs({"orvo-test-recorder:in_1", "orvo-test-recorder:in_2"});
+  ASSERT_TRUE(rig.StartWhenConnected(2));
+
+  orvo_host::EditorView view(*effect);
+  view.OpenHeadless();
+  callbackAllocations = 0;
+  int saves = 0, gestures = 0;
+  const auto start = std::chrono::steady_clock::now();
+  auto nextSave = start + std::chrono::seconds(1);
+  for (int step = 0; std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds);
+       ++step) {
+    const int phase = step % 200;  // a gesture: press, 198 moves up and down across the knob's range, release
+    const int y = 69 + (phase < 100 ? phase : 200 - phase) - 50;
+    if (phase == 0)
+      view.MouseButton(ORVO_BUTTON_LEFT, true, 65, 69);
+    else if (phase == 199)
+      view.MouseButton(ORVO_BUTTON_LEFT, false, 65, y), ++gestures;
+    else
+      view.MouseMove(65, y);
+    view.Advance(4);
+    if (std::chrono::steady_clock::now() >= nextSave) {
+      EXPECT_FALSE(effect->SaveState().empty());
+      ++saves;
+      nextSave += std::chrono::seconds(1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+  client.Deactivate();
+  std::fflush(stdout);
+  dup2(savedStdout, STDOUT_FILENO);
+  close(savedStdout);
+
+  const CallbackTimes& times = client.Times();
+  std::printf(
+      "%.0f s at 64 frames (1333 us): %lld callbacks, %d xruns, %lld allocations in the callback, %d "
+      "gestures, %d state saves; callback median %lld us, 99.9%% %lld us, max %.1f us\n",
+      seconds, static_cast<long long>(times.Count()), client.Xruns(),
+      static_cast<long long>(callbackAllocations.load()), gestures, saves,
+      static_cast<long long>(times.PercentileMicroseconds(0.5)),
+      static_cast<long long>(times.PercentileMicroseconds(0.999)), times.MaxNanoseconds() / 1000.0);
+  EXPECT_GT(effect->SetValueRequests().size(), 100u);  // the drags reached the parameters
+  EXPECT_EQ(callbackAllocations.load(), 0);
+  EXPECT_EQ(client.Xruns(), 0);
+  EXPECT_GT(times.Count(), static_cast<int64_t>(seconds * 48000 / 64 * 0.9));
+  // A quarter of the period; held in the measured run only, since a short run on a busy CI machine can be
+  // preempted by its neighbours.
+  if (env) {
+    EXPECT_LT(times.MaxNanoseconds(), 1333333 / 4);
+  }
 }
 
 }  // namespace
