@@ -90,7 +90,8 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
   const BadCase cases[] = {
       {{}, "no command"},
       {{"rendr", "a", "b"},
-       "'rendr'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, play, help"},
+       "'rendr'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, play, "
+       "help"},
       {{"render", "in.wav"}, "takes the arguments IN OUT, got 1"},
       {{"render", "a", "b", "c"}, "got extra 'c'"},
       {{"describe", "x"}, "takes no arguments, got extra 'x'"},
