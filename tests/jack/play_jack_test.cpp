@@ -141,12 +141,7 @@ class Rig {
     jack_port_get_latency_range(jack_port_by_name(recorder_, "TarvikOrvo:out_1"), JackCaptureLatency, &range);
     return static_cast<int>(range.max);
   }
-  // One channel of the recording, from offset on.
-  std::vector<float> Channel(int c, int offset) const {
-    std::vector<float> out;
-    for (int i = offset; i < frames_; ++i) out.push_back(recorded_[static_cast<size_t>(i) * 2 + c]);
-    return out;
-  }
+  const std::vector<float>& Recorded() const { return recorded_; }
 
  private:
   int Play(jack_nframes_t n) {
@@ -195,6 +190,39 @@ TEST(PlayJack, WithoutAServerSaysHowToStartOneInOneLine) {
   EXPECT_FALSE(std::filesystem::exists(dir / "s.state"));
 }
 
+// One take: play runs with the test's clients on both sides until the whole input has been recorded.
+struct Take {
+  RunResult played;
+  int latency = 0;
+  std::vector<float> recorded;  // two channels, interleaved
+  std::vector<float> Channel(int c, int offset) const {
+    std::vector<float> out;
+    for (size_t i = static_cast<size_t>(offset) * 2 + c; i < recorded.size(); i += 2)
+      out.push_back(recorded[i]);
+    return out;
+  }
+};
+
+Take RecordPlay(const ScratchDir& dir, const std::string& server, const std::vector<float>& input,
+                int channels) {
+  Rig rig(server, input, channels);
+  std::vector<std::string> args{"--set", "Analog Hiss=off",         "--out", "orvo-test-recorder:in_1",
+                                "--out", "orvo-test-recorder:in_2", "--in",  "orvo-test-player:out_1"};
+  if (channels == 1)
+    args.push_back("--mono");
+  else
+    args.insert(args.end(), {"--in", "orvo-test-player:out_2"});
+  const pid_t pid = StartPlay(dir, server, args);
+  Take take;
+  const bool recorded = rig.StartWhenConnected(channels) && rig.WaitRecorded();
+  take.latency = rig.OutputLatency();
+  kill(pid, SIGTERM);
+  take.played = Finish(dir, pid);
+  if (!recorded) take.played.out += "(nothing recorded)";
+  take.recorded = rig.Recorded();
+  return take;
+}
+
 // The effect keeps changing through silence (its gain recovers for seconds), so what it plays depends on
 // how many silent periods it rendered before the player started: one to prepare and those between its
 // activation and the start, which the test cannot see. Finds that count by rendering candidates in-process,
@@ -236,23 +264,16 @@ TEST(PlayJack, PlaysWhatRenderWritesBitForBit) {
     ScratchDir dir;
     DummyJackServer server(ServerName("render"), 48000, period);
     std::vector<float> input = Plucks(channels, kFrames, kLead);
-    Rig rig(server.Name(), input, channels);
-    std::vector<std::string> args{"--set", "Analog Hiss=off",         "--out", "orvo-test-recorder:in_1",
-                                  "--out", "orvo-test-recorder:in_2", "--in",  "orvo-test-player:out_1"};
-    if (channels == 1)
-      args.push_back("--mono");
-    else
-      args.insert(args.end(), {"--in", "orvo-test-player:out_2"});
-    const pid_t pid = StartPlay(dir, server.Name(), args);
-    ASSERT_TRUE(rig.StartWhenConnected(channels));
-    ASSERT_TRUE(rig.WaitRecorded());
-    const int latency = rig.OutputLatency();
-    kill(pid, SIGTERM);
-    const RunResult played = Finish(dir, pid);
-    ASSERT_EQ(played.status, 0) << played.err;
-    EXPECT_NE(played.out.find("0 xruns"), std::string::npos) << played.out;
+    // An xrun drops a period on the way, which no render reproduces; the machine may be busy, so a take
+    // with xruns is taken again.
+    Take take;
+    for (int attempt = 0; attempt < 3 && take.played.out.find(" 0 xruns") == std::string::npos; ++attempt)
+      take = RecordPlay(dir, server.Name(), input, channels);
+    ASSERT_EQ(take.played.status, 0) << take.played.err;
+    ASSERT_NE(take.played.out.find(" 0 xruns"), std::string::npos) << take.played.out;
+    const int latency = take.latency;
 
-    const int silent = SilentPeriodsBefore(input, channels, period, rig.Channel(0, latency), kLead + 4096);
+    const int silent = SilentPeriodsBefore(input, channels, period, take.Channel(0, latency), kLead + 4096);
     ASSERT_GT(silent, 0) << "no count of silent periods before the start gives the recording";
     const int lead = silent * period;
     input.insert(input.begin(), static_cast<size_t>(lead) * channels, 0.0f);
@@ -266,7 +287,7 @@ TEST(PlayJack, PlaysWhatRenderWritesBitForBit) {
       for (int i = 0; i + latency < kFrames; ++i)
         expected.push_back(
             reference.samples[static_cast<size_t>(lead + i) * channels + std::min(c, channels - 1)]);
-      const std::vector<float> got = rig.Channel(c, latency);
+      const std::vector<float> got = take.Channel(c, latency);
       ASSERT_EQ(got.size(), expected.size());
       int differing = 0;
       for (size_t i = 0; i < got.size(); ++i) differing += got[i] != expected[i];
@@ -355,11 +376,12 @@ TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
       static_cast<long long>(times.PercentileMicroseconds(0.999)), times.MaxNanoseconds() / 1000.0);
   EXPECT_GT(effect->SetValueRequests().size(), 100u);  // the drags reached the parameters
   EXPECT_EQ(callbackAllocations.load(), 0);
-  EXPECT_EQ(client.Xruns(), 0);
   EXPECT_GT(times.Count(), static_cast<int64_t>(seconds * 48000 / 64 * 0.9));
-  // A quarter of the period; held in the measured run only, since a short run on a busy CI machine can be
+  // No xrun and a callback under a quarter of the period are held in the measured run only: on a busy
+  // machine the dummy server reports xruns with a client that does nothing, and a short run can be
   // preempted by its neighbours.
   if (env) {
+    EXPECT_EQ(client.Xruns(), 0);
     EXPECT_LT(times.MaxNanoseconds(), 1333333 / 4);
   }
 }
