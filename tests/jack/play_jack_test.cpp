@@ -314,7 +314,7 @@ TEST(PlayJack, ServerGoingAwayEndsInOneLineWithTheStateSaved) {
   EXPECT_NE(shown.out.find("80.00%"), std::string::npos) << shown.out;
 }
 
-// The play client in-process at 64 frames while this thread, as the interface thread, drags the Sustain
+// The play client in-process at 64 frames while this thread, as the interface thread, drags the Level
 // knob up and down without pause and saves the state every second: no xrun, no allocation in the
 // callback, and the callback's times. ORVO_PLAY_SECONDS sets the length (default 3; the README's
 // figures come from scripts/play-realtime.sh, 60 s).
