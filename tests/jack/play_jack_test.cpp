@@ -142,6 +142,10 @@ class Rig {
     return static_cast<int>(range.max);
   }
   const std::vector<float>& Recorded() const { return recorded_; }
+  int RecordedFrames() const { return recordedFrames_; }
+  bool SetPeriod(int frames) {
+    return jack_set_buffer_size(player_, static_cast<jack_nframes_t>(frames)) == 0;
+  }
 
  private:
   int Play(jack_nframes_t n) {
@@ -294,6 +298,33 @@ TEST(PlayJack, PlaysWhatRenderWritesBitForBit) {
       EXPECT_EQ(differing, 0) << "channel " << c << " after " << silent << " silent periods";
     }
   }
+}
+
+// The server halves its period while play runs: the effect is prepared for the new one and the sound goes
+// on through it.
+TEST(PlayJack, FollowsTheServersNewPeriod) {
+  ScratchDir dir;
+  DummyJackServer server(ServerName("period"), 48000, 256);
+  const std::vector<float> input = Plucks(2, 48000 * 3, 0);
+  Rig rig(server.Name(), input, 2);
+  const pid_t pid = StartPlay(dir, server.Name(),
+                              {"--in", "orvo-test-player:out_1", "--in", "orvo-test-player:out_2", "--out",
+                               "orvo-test-recorder:in_1", "--out", "orvo-test-recorder:in_2"});
+  ASSERT_TRUE(rig.StartWhenConnected(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(rig.SetPeriod(128));
+  const int changedAt = rig.RecordedFrames();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const int until = rig.RecordedFrames();
+  kill(pid, SIGTERM);
+  const RunResult r = Finish(dir, pid);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("48000 Hz, 128 frames a period"), std::string::npos) << r.out;
+  // The half second after the change (the preparation takes a few periods of silence) carries sound.
+  float peak = 0.0f;
+  for (int i = changedAt + 24000; i < until; ++i) peak = std::max(peak, std::fabs(rig.Recorded()[i * 2]));
+  EXPECT_GT(until, changedAt + 24000);
+  EXPECT_GT(peak, 0.01f);
 }
 
 TEST(PlayJack, ServerGoingAwayEndsInOneLineWithTheStateSaved) {
