@@ -107,6 +107,7 @@ struct EditorWindow {
 void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err) {
   std::unique_ptr<StagedOutput> stateOutput;
   if (!line.saveStatePath.empty()) stateOutput = std::make_unique<StagedOutput>(line.saveStatePath);
+  StopSignals signals;  // from the start, so that an early Ctrl-C still ends cleanly with the state saved
   std::optional<DummyJackServer> server;
   if (line.dummyServer) server.emplace("orvo-host-" + std::to_string(getpid()), 48000, 256);
 
@@ -118,7 +119,7 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
   DeactivateOnExit deactivate{client};
   std::optional<EditorWindow> editor;
   const auto start = std::chrono::steady_clock::now();
-  bool serverGone = false;
+  const char* lost = nullptr;  // what went away, when the end was not asked for
   {
     ModuleLinesSilenced silenced;
     CommandLine verbose = line;
@@ -138,10 +139,12 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
       throw ProcessingError(std::string("cannot show the editor: ") + e.what());
     }
 
-    StopSignals signals;
     auto nextStatus = std::chrono::steady_clock::now();
     while (!stopRequested && !(editor && editor->window.CloseRequested())) {
-      if ((serverGone = client.ServerGone())) break;
+      if (client.ServerGone()) {
+        lost = "the JACK server";
+        break;
+      }
       if (client.NeedsPrepare()) {
         // A new rate needs a new instance, which takes over the state (and the editor) of the old one.
         if (client.ServerRate() != static_cast<int>(effect->SampleRate())) {
@@ -156,7 +159,10 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
           client.Prepare(*effect);
         }
       }
-      if (editor && editor->view.Pump() == -2) throw ProcessingError("the X display went away");
+      if (editor && editor->view.Pump() == -2) {
+        lost = "the X display";
+        break;
+      }
       const auto now = std::chrono::steady_clock::now();
       if (env.stderrIsTerminal && now >= nextStatus) {
         err << "\r" << StatusText(client) << "\033[K" << std::flush;
@@ -176,9 +182,9 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
     stateOutput->WriteBytes(std::string_view(reinterpret_cast<const char*>(state.data()), state.size()));
     stateOutput->Commit();
   }
-  if (serverGone) {
-    char text[160];
-    std::snprintf(text, sizeof text, "the JACK server went away after %.1f s%s%s", seconds,
+  if (lost) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s went away after %.1f s%s%s", lost, seconds,
                   stateOutput ? "; state saved to " : "", stateOutput ? line.saveStatePath.c_str() : "");
     throw ProcessingError(text);
   }
