@@ -2,6 +2,7 @@
 // request (the `edit` command's window), and the state saved however it ends.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -102,6 +103,47 @@ struct EditorWindow {
   X11TopWindow window;
 };
 
+// Lines on standard input while it plays, read without waiting: each NAME=VALUE sets a parameter as --set
+// does. Standard input at its end (or /dev/null) is simply not read again.
+class SettingLines {
+ public:
+  std::vector<std::string> Take() {
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    while (open_ && poll(&ready, 1, 0) > 0) {
+      char bytes[256];
+      const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+      if (n <= 0) open_ = false;
+      if (n > 0) pending_.append(bytes, static_cast<size_t>(n));
+    }
+    std::vector<std::string> lines;
+    for (size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1))
+      if (end > 0) lines.push_back(pending_.substr(0, end));
+    return lines;
+  }
+
+ private:
+  bool open_ = true;
+  std::string pending_;
+};
+
+// Sets one parameter from a line; on the interface thread, like an editor gesture. A bad line is reported
+// and playing goes on.
+void ApplyLine(orvo_host::EffectInstance& effect, const std::string& text, std::ostream& err, bool terminal) {
+  const size_t eq = text.find('=');
+  std::string message;
+  if (eq == std::string::npos || eq == 0) {
+    message = "'" + text + "' is not NAME=VALUE (for example Sustain=80)";
+  } else {
+    try {
+      effect.SetParameter(text.substr(0, eq), text.substr(eq + 1));
+      message = "set " + text;
+    } catch (const orvo_host::HostError& e) {
+      message = text + ": " + e.what();
+    }
+  }
+  err << (terminal ? "\r\033[K" : "") << "orvo-host: " << message << "\n" << std::flush;
+}
+
 }  // namespace
 
 void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err) {
@@ -140,6 +182,7 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
     }
 
     auto nextStatus = std::chrono::steady_clock::now();
+    SettingLines settingLines;
     while (!stopRequested && !(editor && editor->window.CloseRequested())) {
       if (client.ServerGone()) {
         lost = "the JACK server";
@@ -159,6 +202,7 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
           client.Prepare(*effect);
         }
       }
+      for (const std::string& text : settingLines.Take()) ApplyLine(*effect, text, err, env.stderrIsTerminal);
       if (editor && editor->view.Pump() == -2) {
         lost = "the X display";
         break;

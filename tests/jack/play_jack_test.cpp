@@ -61,9 +61,11 @@ std::vector<float> Plucks(int channels, int frames, int lead) {
 }
 
 // `orvo-host play ARGS` in a child process on server, its streams in files of dir.
-pid_t StartPlay(const ScratchDir& dir, const std::string& server, const std::vector<std::string>& args) {
+pid_t StartPlay(const ScratchDir& dir, const std::string& server, const std::vector<std::string>& args,
+                int input = -1) {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (input >= 0) dup2(input, STDIN_FILENO);
     setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     freopen((dir / ".stdout").c_str(), "w", stdout);
     freopen((dir / ".stderr").c_str(), "w", stderr);
@@ -325,6 +327,29 @@ TEST(PlayJack, FollowsTheServersNewPeriod) {
   for (int i = changedAt + 24000; i < until; ++i) peak = std::max(peak, std::fabs(rig.Recorded()[i * 2]));
   EXPECT_GT(until, changedAt + 24000);
   EXPECT_GT(peak, 0.01f);
+}
+
+// Lines on standard input set parameters while it plays; a bad one is reported and playing goes on.
+TEST(PlayJack, SetsParametersFromLinesOnStandardInput) {
+  ScratchDir dir;
+  DummyJackServer server(ServerName("lines"), 48000, 256);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t pid =
+      StartPlay(dir, server.Name(), {"--no-connect", "--save-state", dir / "s.state"}, pipeEnds[0]);
+  close(pipeEnds[0]);
+  const std::string lines = "Sustain=80\nLevel=loud\nAttack\n";
+  ASSERT_EQ(write(pipeEnds[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(pid, SIGTERM);
+  const RunResult r = Finish(dir, pid);
+  close(pipeEnds[1]);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("orvo-host: set Sustain=80\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("orvo-host: Level=loud: cannot read 'loud' for Level"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("orvo-host: 'Attack' is not NAME=VALUE"), std::string::npos) << r.err;
+  const RunResult shown = RunProgram(dir, {"params", "--load-state", dir / "s.state"});
+  EXPECT_NE(shown.out.find("Sustain            80.00%"), std::string::npos) << shown.out;
 }
 
 TEST(PlayJack, ServerGoingAwayEndsInOneLineWithTheStateSaved) {
