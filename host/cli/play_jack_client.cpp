@@ -145,6 +145,7 @@ int PlayJackClient::Process(jack_nframes_t frames) {
   const float load = rate > 0 ? static_cast<float>(elapsed * 1e-9 * rate / frames) : 0.0f;
   RaiseTo(recentLoad_, load);
   RaiseTo(highestLoad_, load);
+  periods_.fetch_add(1, std::memory_order_release);
   inPlayCallback = false;
   return 0;
 }

@@ -77,7 +77,10 @@ class PlayJackClient {
 
   // Stops the callbacks; after it, Times may be read.
   void Deactivate();
-  const CallbackTimes& Times() const { return times_; }
+  const CallbackTimes& Times() const {
+    periods_.load(std::memory_order_acquire);  // everything the callbacks wrote happened before this
+    return times_;
+  }
 
  private:
   enum Stage { kNeedsPrepare, kRunning };
@@ -112,6 +115,7 @@ class PlayJackClient {
   std::atomic<bool> serverGone_{false};
   char goneReason_[160] = {};
   CallbackTimes times_;
+  std::atomic<int64_t> periods_{0};  // counted at the end of each callback, after its times
 };
 
 }  // namespace OrvoCli
