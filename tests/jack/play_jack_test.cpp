@@ -362,6 +362,10 @@ TEST(PlayJack, ServerGoingAwayEndsInOneLineWithTheStateSaved) {
   kill(server->Pid(), SIGKILL);
   server.reset();
   const RunResult r = Finish(dir, pid);
+  // A killed server stays in JACK's list of servers (eight at most) until one of its name starts again;
+  // so one starts and stops cleanly, and the client's semaphore it left is removed.
+  DummyJackServer(ServerName("killed"), 48000, 256);
+  std::filesystem::remove("/dev/shm/jack_sem.0_" + ServerName("killed") + "_TarvikOrvo");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_NE(r.err.find("the JACK server went away"), std::string::npos) << r.err;
