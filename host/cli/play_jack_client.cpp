@@ -80,7 +80,7 @@ PlayJackClient::PlayJackClient(const std::string& serverName, int inputs) {
 
 PlayJackClient::~PlayJackClient() {
   Deactivate();
-  jack_client_close(client_);
+  if (client_) jack_client_close(client_);
 }
 
 void PlayJackClient::Prepare(orvo_host::EffectInstance& effect) {
@@ -106,7 +106,14 @@ void PlayJackClient::Activate() {
 void PlayJackClient::Deactivate() {
   if (!active_) return;
   active_ = false;
-  if (!ServerGone()) jack_deactivate(client_);
+  if (!ServerGone()) {
+    jack_deactivate(client_);
+    return;
+  }
+  // Without a server there is nothing to deactivate with, but the client's own threads may still be
+  // finishing a period; closing the client waits for them.
+  jack_client_close(client_);
+  client_ = nullptr;
 }
 
 int PlayJackClient::Process(jack_nframes_t frames) {

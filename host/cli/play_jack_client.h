@@ -75,7 +75,7 @@ class PlayJackClient {
   bool ServerGone() const { return serverGone_.load(std::memory_order_acquire); }
   const char* ServerGoneReason() const { return goneReason_; }
 
-  // Stops the callbacks; after it, Times may be read.
+  // Stops the callbacks (once the server has gone, by closing the client); after it, Times may be read.
   void Deactivate();
   const CallbackTimes& Times() const {
     periods_.load(std::memory_order_acquire);  // everything the callbacks wrote happened before this
