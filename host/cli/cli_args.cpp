@@ -31,6 +31,9 @@ const char kUsage[] =
     "  edit                     open the editor in a window on the X display ($DISPLAY) and print\n"
     "                           each parameter change as you turn a knob or click; close the window\n"
     "                           or press Ctrl-C to finish\n"
+    "  play                     play live through the effect as the JACK client TarvikOrvo, with a\n"
+    "                           status line on a terminal; lines NAME=VALUE on standard input set\n"
+    "                           parameters as it plays; Ctrl-C to finish\n"
     "  help                     this text\n"
     "\n"
     "options:\n"
@@ -43,6 +46,13 @@ const char kUsage[] =
     "                           before every --set\n"
     "  --save-state FILE        (render, edit) the state chunk's data after rendering, or when the\n"
     "                           editor closes\n"
+    "  --mono                   (play) one input, the mono component (default: two inputs)\n"
+    "  --in PORT, --out PORT    (play; repeatable) connect these JACK ports to the inputs, the\n"
+    "                           outputs to these (default: the first physical ports)\n"
+    "  --no-connect             (play) connect nothing; wire it up yourself\n"
+    "  --edit                   (play) open the editor in a window beside it\n"
+    "  --server dummy           (play) start a private JACK server with the dummy backend\n"
+    "                           (48000 Hz, 256 frames) to try it without a sound card\n"
     "  --module PATH            the module to load (default: TarvikOrvo.aaxplugin next to orvo-host)\n"
     "  --verbose                let the module's own diagnostic lines through\n"
     "  --quick                  (validate) the short run, a few seconds\n"
@@ -64,7 +74,7 @@ const CommandWord kCommands[] = {
     {"render", CommandKind::kRender, 2, 2, "IN OUT"}, {"state", CommandKind::kState, 1, 1, "OUT"},
     {"demo", CommandKind::kDemo, 0, 1, "[DIR]"},      {"help", CommandKind::kHelp, 0, 0, ""},
     {"validate", CommandKind::kValidate, 0, 0, ""},   {"snapshot", CommandKind::kSnapshot, 1, 1, "OUT.png"},
-    {"edit", CommandKind::kEdit, 0, 0, ""},
+    {"edit", CommandKind::kEdit, 0, 0, ""},           {"play", CommandKind::kPlay, 0, 0, ""},
 };
 
 enum OptionId {
@@ -75,7 +85,13 @@ enum OptionId {
   kOptModule,
   kOptVerbose,
   kOptQuick,
-  kOptSeed
+  kOptSeed,
+  kOptMono,
+  kOptIn,
+  kOptOut,
+  kOptNoConnect,
+  kOptEdit,
+  kOptServer
 };
 
 struct OptionWord {
@@ -90,19 +106,20 @@ const OptionWord kOptions[] = {
      kOptSet,
      true,
      {CommandKind::kParams, CommandKind::kRender, CommandKind::kState, CommandKind::kSnapshot,
-      CommandKind::kEdit}},
+      CommandKind::kEdit, CommandKind::kPlay}},
     {"--block", kOptBlock, true, {CommandKind::kRender}},
     {"--load-state",
      kOptLoadState,
      true,
      {CommandKind::kParams, CommandKind::kRender, CommandKind::kState, CommandKind::kSnapshot,
-      CommandKind::kEdit}},
-    {"--save-state", kOptSaveState, true, {CommandKind::kRender, CommandKind::kEdit}},
+      CommandKind::kEdit, CommandKind::kPlay}},
+    {"--save-state", kOptSaveState, true, {CommandKind::kRender, CommandKind::kEdit, CommandKind::kPlay}},
     {"--module",
      kOptModule,
      true,
      {CommandKind::kDescribe, CommandKind::kParams, CommandKind::kRender, CommandKind::kState,
-      CommandKind::kDemo, CommandKind::kValidate, CommandKind::kSnapshot, CommandKind::kEdit}},
+      CommandKind::kDemo, CommandKind::kValidate, CommandKind::kSnapshot, CommandKind::kEdit,
+      CommandKind::kPlay}},
     {"--verbose",
      kOptVerbose,
      false,
@@ -110,6 +127,12 @@ const OptionWord kOptions[] = {
       CommandKind::kDemo, CommandKind::kSnapshot, CommandKind::kEdit}},
     {"--quick", kOptQuick, false, {CommandKind::kValidate}},
     {"--seed", kOptSeed, true, {CommandKind::kValidate}},
+    {"--mono", kOptMono, false, {CommandKind::kPlay}},
+    {"--in", kOptIn, true, {CommandKind::kPlay}},
+    {"--out", kOptOut, true, {CommandKind::kPlay}},
+    {"--no-connect", kOptNoConnect, false, {CommandKind::kPlay}},
+    {"--edit", kOptEdit, false, {CommandKind::kPlay}},
+    {"--server", kOptServer, true, {CommandKind::kPlay}},
 };
 
 const CommandWord& FindCommand(const std::string& word) {
@@ -118,7 +141,7 @@ const CommandWord& FindCommand(const std::string& word) {
   }
   throw UsageError(
       "unknown command '" + word +
-      "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, help");
+      "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, play, help");
 }
 
 const OptionWord& FindOption(const std::string& name) {
@@ -126,8 +149,8 @@ const OptionWord& FindOption(const std::string& name) {
     if (name == o.name) return o;
   }
   throw UsageError("unknown option '" + name +
-                   "'; expected --set, --block, --load-state, --save-state, --module, --verbose, --quick or "
-                   "--seed");
+                   "'; expected --set, --block, --load-state, --save-state, --module, --verbose, --quick, "
+                   "--seed, --mono, --in, --out, --no-connect, --edit or --server");
 }
 
 bool Applies(const OptionWord& option, CommandKind command) {
@@ -191,6 +214,25 @@ void ApplyOption(CommandLine& line, const OptionWord& option, const std::string&
       break;
     case kOptSeed:
       line.seed = ParseSeed(value);
+      break;
+    case kOptMono:
+      line.mono = true;
+      break;
+    case kOptIn:
+      line.inPorts.push_back(value);
+      break;
+    case kOptOut:
+      line.outPorts.push_back(value);
+      break;
+    case kOptNoConnect:
+      line.noConnect = true;
+      break;
+    case kOptEdit:
+      line.edit = true;
+      break;
+    case kOptServer:
+      if (value != "dummy") throw UsageError("--server '" + value + "' is not a server kind; expected dummy");
+      line.dummyServer = true;
       break;
   }
 }

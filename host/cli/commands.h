@@ -21,6 +21,9 @@ void RunValidate(const CommandLine& line, const CliEnvironment& env, std::ostrea
 void RunSnapshot(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
 // Runs until the window is closed or the process is interrupted (SIGINT, SIGTERM).
 void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
+// Plays live through the effect as a JACK client until interrupted (SIGINT, SIGTERM, SIGHUP), the editor
+// window is closed or the server goes away (a processing error, after the state is saved).
+void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err);
 
 // Parses args (without the program name), runs the command and returns the exit status; a failure is
 // reported as one line on err: "orvo-host: MESSAGE".

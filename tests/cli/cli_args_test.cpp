@@ -90,7 +90,8 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
   const BadCase cases[] = {
       {{}, "no command"},
       {{"rendr", "a", "b"},
-       "'rendr'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, help"},
+       "'rendr'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, play, "
+       "help"},
       {{"render", "in.wav"}, "takes the arguments IN OUT, got 1"},
       {{"render", "a", "b", "c"}, "got extra 'c'"},
       {{"describe", "x"}, "takes no arguments, got extra 'x'"},
@@ -111,6 +112,8 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
       {{"validate", "--seed", "-1"}, "'-1' is not a seed; expected a whole number from 0 to 4294967295"},
       {{"validate", "--seed", "4294967296"}, "'4294967296' is not a seed"},
       {{"validate", "--seed", "7x"}, "'7x'"},
+      {{"play", "--server", "local"}, "--server 'local' is not a server kind; expected dummy"},
+      {{"render", "a", "b", "--edit"}, "--edit does not apply to 'render'"},
       {{"render", "a", "b", "--quick"}, "--quick does not apply to 'render'"},
       {{"validate", "x"}, "takes no arguments, got extra 'x'"},
       {{"snapshot"}, "'snapshot' takes the arguments OUT.png, got 0"},
