@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/cli/cli_error.h"
+#include "plugin/factory_presets.h"
 
 namespace OrvoCli {
 
@@ -31,6 +32,7 @@ const char kUsage[] =
     "  edit                     open the editor in a window on the X display ($DISPLAY) and print\n"
     "                           each parameter change as you turn a knob or click; close the window\n"
     "                           or press Ctrl-C to finish\n"
+    "  presets                  the factory presets: name and label\n"
     "  help                     this text\n"
     "\n"
     "options:\n"
@@ -41,6 +43,8 @@ const char kUsage[] =
     "  --load-state FILE        (params, render, state, snapshot, edit) state data written by\n"
     "                           --save-state or `state`, or a bare JSON state document; applied\n"
     "                           before every --set\n"
+    "  --preset NAME            (params, render, state, snapshot, edit) a factory preset (see\n"
+    "                           `presets`), applied before every --set; not with --load-state\n"
     "  --save-state FILE        (render, edit) the state chunk's data after rendering, or when the\n"
     "                           editor closes\n"
     "  --module PATH            the module to load (default: TarvikOrvo.aaxplugin next to orvo-host)\n"
@@ -64,7 +68,7 @@ const CommandWord kCommands[] = {
     {"render", CommandKind::kRender, 2, 2, "IN OUT"}, {"state", CommandKind::kState, 1, 1, "OUT"},
     {"demo", CommandKind::kDemo, 0, 1, "[DIR]"},      {"help", CommandKind::kHelp, 0, 0, ""},
     {"validate", CommandKind::kValidate, 0, 0, ""},   {"snapshot", CommandKind::kSnapshot, 1, 1, "OUT.png"},
-    {"edit", CommandKind::kEdit, 0, 0, ""},
+    {"edit", CommandKind::kEdit, 0, 0, ""},           {"presets", CommandKind::kPresets, 0, 0, ""},
 };
 
 enum OptionId {
@@ -75,7 +79,8 @@ enum OptionId {
   kOptModule,
   kOptVerbose,
   kOptQuick,
-  kOptSeed
+  kOptSeed,
+  kOptPreset
 };
 
 struct OptionWord {
@@ -110,6 +115,11 @@ const OptionWord kOptions[] = {
       CommandKind::kDemo, CommandKind::kSnapshot, CommandKind::kEdit}},
     {"--quick", kOptQuick, false, {CommandKind::kValidate}},
     {"--seed", kOptSeed, true, {CommandKind::kValidate}},
+    {"--preset",
+     kOptPreset,
+     true,
+     {CommandKind::kParams, CommandKind::kRender, CommandKind::kState, CommandKind::kSnapshot,
+      CommandKind::kEdit}},
 };
 
 const CommandWord& FindCommand(const std::string& word) {
@@ -118,7 +128,7 @@ const CommandWord& FindCommand(const std::string& word) {
   }
   throw UsageError(
       "unknown command '" + word +
-      "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, help");
+      "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, presets, help");
 }
 
 const OptionWord& FindOption(const std::string& name) {
@@ -126,8 +136,8 @@ const OptionWord& FindOption(const std::string& name) {
     if (name == o.name) return o;
   }
   throw UsageError("unknown option '" + name +
-                   "'; expected --set, --block, --load-state, --save-state, --module, --verbose, --quick or "
-                   "--seed");
+                   "'; expected --set, --block, --load-state, --preset, --save-state, --module, --verbose, "
+                   "--quick or --seed");
 }
 
 bool Applies(const OptionWord& option, CommandKind command) {
@@ -192,6 +202,15 @@ void ApplyOption(CommandLine& line, const OptionWord& option, const std::string&
     case kOptSeed:
       line.seed = ParseSeed(value);
       break;
+    case kOptPreset:
+      if (factory_presets::Find(value) == nullptr) {
+        std::string names;
+        for (const factory_presets::Preset& p : factory_presets::kPresets)
+          names += (names.empty() ? "" : ", ") + std::string(p.name);
+        throw UsageError("--preset '" + value + "' is no factory preset; expected one of: " + names);
+      }
+      line.presetName = value;
+      break;
   }
 }
 
@@ -243,6 +262,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     ApplyOption(line, option, value.value_or(""));
   }
 
+  if (!line.presetName.empty() && !line.loadStatePath.empty())
+    throw UsageError("--preset and --load-state both give the whole state; use one of them");
   const int count = static_cast<int>(operands.size());
   if (count < command.minOperands || count > command.maxOperands) {
     std::string message = std::string("'") + command.word + "' takes ";

@@ -10,7 +10,18 @@
 
 namespace OrvoCli {
 
-enum class CommandKind { kHelp, kDescribe, kParams, kRender, kState, kDemo, kValidate, kSnapshot, kEdit };
+enum class CommandKind {
+  kHelp,
+  kDescribe,
+  kParams,
+  kRender,
+  kState,
+  kDemo,
+  kValidate,
+  kSnapshot,
+  kEdit,
+  kPresets
+};
 
 // One --set NAME=VALUE, kept as text: the host parameter's display decides what the value means.
 struct ParamSetting {
@@ -26,6 +37,7 @@ struct CommandLine {
   std::vector<ParamSetting> settings;
   int blockFrames = 512;
   std::string loadStatePath;
+  std::string presetName;  // --preset: a factory preset's name, applied where a loaded state would be
   std::string saveStatePath;
   std::string modulePath;  // empty: the module next to the executable
   bool verbose = false;

@@ -22,6 +22,9 @@ void RunSnapshot(const CommandLine& line, const CliEnvironment& env, std::ostrea
 // Runs until the window is closed or the process is interrupted (SIGINT, SIGTERM).
 void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
 
+// Lists the factory presets, one "NAME  LABEL" line each.
+void RunPresets(std::ostream& out);
+
 // Parses args (without the program name), runs the command and returns the exit status; a failure is
 // reported as one line on err: "orvo-host: MESSAGE".
 int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std::ostream& out,

@@ -37,6 +37,9 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std:
       case CommandKind::kEdit:
         RunEdit(line, env, out);
         break;
+      case CommandKind::kPresets:
+        RunPresets(out);
+        break;
     }
     out.flush();
     return kExitOk;
