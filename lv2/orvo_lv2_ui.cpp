@@ -116,16 +116,16 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
       ui->plugin.reset(new PortPlugin(write, controller,
                                       static_cast<const LV2UI_Touch*>(FindFeature(features, LV2_UI__touch))));
       ui->plugin->BuildEditor();
+      // The lamp shows the Bypass value from the start, before the host sends any port's value.
+      ui->plugin->NotifyAllParametersChanged(kChangeFromRestore);
     }
     ui->view.magic = ORVO_NATIVE_VIEW_MAGIC;
     ui->view.kind = ORVO_VIEW_X11;
     ui->view.x11Window = static_cast<uint32_t>(parent);
     IGraphics& editor = *ui->plugin->Editor();
-    if (editor.OpenEditorWindow(reinterpret_cast<HWND>(&ui->view)) == nullptr || ui->view.driver == nullptr) {
-      std::fprintf(stderr, "tarvikorvo: the pedal's interface cannot open on the X display (%s)\n",
-                   std::getenv("DISPLAY") != nullptr ? "no usable parent window" : "DISPLAY is not set");
+    // A window that cannot open says why on one line of its own (no display, no such parent window).
+    if (editor.OpenEditorWindow(reinterpret_cast<HWND>(&ui->view)) == nullptr || ui->view.driver == nullptr)
       return nullptr;
-    }
     ui->open = true;
     const uint32_t child = ChildWindow(static_cast<uint32_t>(parent));
     *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(child));
