@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "aax/aax_wrappers.h"
 #include "editor/graphics_caches.h"
 #include "framework/editor_seam.h"
 #include "framework/iplug_base.h"
@@ -19,6 +20,11 @@ const EditorSeam graphicsSeam = {
     },
     [](IGraphics& editor, int32_t controlIndex, double value) {
       if (IControl* control = editor.ControlAt(controlIndex)) control->ApplyPluginValue(value);
+    },
+    [](IGraphics& editor, int32_t width, int32_t height) {
+      if (editor.HostView() == nullptr) return false;
+      editor.HostView()->SetViewSize(static_cast<float>(height), static_cast<float>(width));
+      return true;
     },
     [](IGraphics* editor) { delete editor; },
 };
