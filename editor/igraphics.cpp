@@ -5,13 +5,37 @@
 #include <cstdio>
 #include <cstring>
 
+#include "aax/aax_wrappers.h"
 #include "editor/graphics_caches.h"
+#include "framework/editor_seam.h"
 #include "framework/iplug_base.h"
 #include "raster/blit.h"
+
+namespace {
+
+const EditorSeam graphicsSeam = {
+    [](IGraphics& editor) { editor.PrepareBackBuffer(); },
+    [](IGraphics& editor, int32_t paramIndex, double value, bool normalised) {
+      editor.PushParameterToControls(paramIndex, value, normalised);
+    },
+    [](IGraphics& editor, int32_t controlIndex, double value) {
+      if (IControl* control = editor.ControlAt(controlIndex)) control->ApplyPluginValue(value);
+    },
+    [](IGraphics& editor, int32_t width, int32_t height) {
+      if (editor.HostView() == nullptr) return false;
+      editor.HostView()->SetViewSize(static_cast<float>(height), static_cast<float>(width));
+      return true;
+    },
+    [](IGraphics* editor) { delete editor; },
+};
+
+}  // namespace
 
 IGraphics::IGraphics(IPlugBase* owner, int32_t w, int32_t h, int32_t rate)
     : plugin(owner), width(w), height(h), fps(rate > 0 ? rate : 60) {
   InitializeCriticalSection(&lock);
+  // The plug-in base reaches every editor through this seam.
+  InstallEditorSeam(&graphicsSeam);
 }
 
 IGraphics::~IGraphics() {

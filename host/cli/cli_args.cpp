@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/cli/cli_error.h"
+#include "plugin/factory_presets.h"
 
 namespace OrvoCli {
 
@@ -34,6 +35,7 @@ const char kUsage[] =
     "  play                     play live through the effect as the JACK client TarvikOrvo, with a\n"
     "                           status line on a terminal; lines NAME=VALUE on standard input set\n"
     "                           parameters as it plays; Ctrl-C to finish\n"
+    "  presets                  the factory presets: name and label\n"
     "  help                     this text\n"
     "\n"
     "options:\n"
@@ -44,6 +46,8 @@ const char kUsage[] =
     "  --load-state FILE        (params, render, state, snapshot, edit) state data written by\n"
     "                           --save-state or `state`, or a bare JSON state document; applied\n"
     "                           before every --set\n"
+    "  --preset NAME            (params, render, state, snapshot, edit, play) a factory preset (see\n"
+    "                           `presets`), applied before every --set; not with --load-state\n"
     "  --save-state FILE        (render, edit) the state chunk's data after rendering, or when the\n"
     "                           editor closes\n"
     "  --mono                   (play) one input, the mono component (default: two inputs)\n"
@@ -75,6 +79,7 @@ const CommandWord kCommands[] = {
     {"demo", CommandKind::kDemo, 0, 1, "[DIR]"},      {"help", CommandKind::kHelp, 0, 0, ""},
     {"validate", CommandKind::kValidate, 0, 0, ""},   {"snapshot", CommandKind::kSnapshot, 1, 1, "OUT.png"},
     {"edit", CommandKind::kEdit, 0, 0, ""},           {"play", CommandKind::kPlay, 0, 0, ""},
+    {"presets", CommandKind::kPresets, 0, 0, ""},
 };
 
 enum OptionId {
@@ -91,7 +96,8 @@ enum OptionId {
   kOptOut,
   kOptNoConnect,
   kOptEdit,
-  kOptServer
+  kOptServer,
+  kOptPreset
 };
 
 struct OptionWord {
@@ -133,6 +139,11 @@ const OptionWord kOptions[] = {
     {"--no-connect", kOptNoConnect, false, {CommandKind::kPlay}},
     {"--edit", kOptEdit, false, {CommandKind::kPlay}},
     {"--server", kOptServer, true, {CommandKind::kPlay}},
+    {"--preset",
+     kOptPreset,
+     true,
+     {CommandKind::kParams, CommandKind::kRender, CommandKind::kState, CommandKind::kSnapshot,
+      CommandKind::kEdit}},
 };
 
 const CommandWord& FindCommand(const std::string& word) {
@@ -141,7 +152,7 @@ const CommandWord& FindCommand(const std::string& word) {
   }
   throw UsageError(
       "unknown command '" + word +
-      "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, play, help");
+      "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, play, presets, help");
 }
 
 const OptionWord& FindOption(const std::string& name) {
@@ -149,8 +160,8 @@ const OptionWord& FindOption(const std::string& name) {
     if (name == o.name) return o;
   }
   throw UsageError("unknown option '" + name +
-                   "'; expected --set, --block, --load-state, --save-state, --module, --verbose, --quick, "
-                   "--seed, --mono, --in, --out, --no-connect, --edit or --server");
+                   "'; expected --set, --block, --load-state, --preset, --save-state, --module, --verbose, "
+                   "--quick, --seed, --mono, --in, --out, --no-connect, --edit or --server");
 }
 
 bool Applies(const OptionWord& option, CommandKind command) {
@@ -233,6 +244,14 @@ void ApplyOption(CommandLine& line, const OptionWord& option, const std::string&
     case kOptServer:
       if (value != "dummy") throw UsageError("--server '" + value + "' is not a server kind; expected dummy");
       line.dummyServer = true;
+    case kOptPreset:
+      if (factory_presets::Find(value) == nullptr) {
+        std::string names;
+        for (const factory_presets::Preset& p : factory_presets::kPresets)
+          names += (names.empty() ? "" : ", ") + std::string(p.name);
+        throw UsageError("--preset '" + value + "' is no factory preset; expected one of: " + names);
+      }
+      line.presetName = value;
       break;
   }
 }
@@ -285,6 +304,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     ApplyOption(line, option, value.value_or(""));
   }
 
+  if (!line.presetName.empty() && !line.loadStatePath.empty())
+    throw UsageError("--preset and --load-state both give the whole state; use one of them");
   const int count = static_cast<int>(operands.size());
   if (count < command.minOperands || count > command.maxOperands) {
     std::string message = std::string("'") + command.word + "' takes ";

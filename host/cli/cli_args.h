@@ -20,7 +20,8 @@ enum class CommandKind {
   kValidate,
   kSnapshot,
   kEdit,
-  kPlay
+  kPlay,
+  kPresets
 };
 
 // One --set NAME=VALUE, kept as text: the host parameter's display decides what the value means.
@@ -37,6 +38,7 @@ struct CommandLine {
   std::vector<ParamSetting> settings;
   int blockFrames = 512;
   std::string loadStatePath;
+  std::string presetName;  // --preset: a factory preset's name, applied where a loaded state would be
   std::string saveStatePath;
   std::string modulePath;  // empty: the module next to the executable
   bool verbose = false;

@@ -25,6 +25,9 @@ void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& o
 // window is closed or the server goes away (a processing error, after the state is saved).
 void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err);
 
+// Lists the factory presets, one "NAME  LABEL" line each.
+void RunPresets(std::ostream& out);
+
 // Parses args (without the program name), runs the command and returns the exit status; a failure is
 // reported as one line on err: "orvo-host: MESSAGE".
 int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std::ostream& out,

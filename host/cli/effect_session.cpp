@@ -55,6 +55,16 @@ std::string ApplySettings(orvo_host::EffectInstance& effect, const CommandLine& 
     }
     account = "loaded " + line.loadStatePath + " (" + DescribeStateForm(state.form) + ")";
   }
+  if (!line.presetName.empty()) {
+    const factory_presets::Preset* preset = factory_presets::Find(line.presetName);
+    if (preset == nullptr) throw UsageError("--preset '" + line.presetName + "' is no factory preset");
+    try {
+      effect.LoadState(WrapDocument(PresetDocument(*preset)));
+    } catch (const orvo_host::HostError& e) {
+      throw ProcessingError("cannot apply preset '" + line.presetName + "': " + e.what());
+    }
+    account = "preset " + line.presetName;
+  }
   for (const ParamSetting& setting : line.settings) {
     try {
       effect.SetParameter(setting.name, setting.value);

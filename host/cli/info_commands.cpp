@@ -1,6 +1,7 @@
 // describe, params and state: what the module says about itself, its host parameters, and its state
 // chunk for given settings.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -57,6 +58,12 @@ std::string CapturedNote(size_t lines, bool verbose) {
 }
 
 }  // namespace
+
+void RunPresets(std::ostream& out) {
+  for (const factory_presets::Preset& preset : factory_presets::kPresets)
+    out << preset.name << std::string(16 - std::min<size_t>(15, preset.name.size()), ' ') << preset.label
+        << "\n";
+}
 
 void RunDescribe(const CommandLine& line, const CliEnvironment& env, std::ostream& out) {
   const auto module = OpenModule(line, env);

@@ -40,6 +40,9 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std:
       case CommandKind::kPlay:
         RunPlay(line, env, out, err);
         break;
+      case CommandKind::kPresets:
+        RunPresets(out);
+        break;
     }
     out.flush();
     return kExitOk;

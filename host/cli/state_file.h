@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "plugin/factory_presets.h"
+
 namespace OrvoCli {
 
 enum class StateForm {
@@ -29,6 +31,9 @@ struct StateFile {
 StateFile ReadStateFile(const std::string& path);
 // What ReadStateFile makes of a file's bytes.
 StateFile ClassifyStateBytes(const std::string& bytes);
+
+// A factory preset as a bare state document: every parameter's name and plain value.
+std::string PresetDocument(const factory_presets::Preset& preset);
 
 // Wraps a document's text as chunk data.
 std::vector<uint8_t> WrapDocument(const std::string& text);

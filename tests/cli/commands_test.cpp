@@ -193,6 +193,25 @@ TEST(Commands, DescribeAndParamsShowWhatTheHostSees) {
   EXPECT_THAT(run.out, HasSubstr("9 host parameters; set Sustain=25; set Master Bypass=on"));
 }
 
+// `presets` lists the factory presets; --preset sets every parameter to the preset's value, and a later
+// --set still wins.
+TEST(Commands, PresetsAreListedAndAppliedBeforeEverySet) {
+  RunResult run = RunInProcess({"presets"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* line :
+       {"default         Default\n", "clean-sustain   Clean Sustain\n", "lead            Lead\n",
+        "country-squash  Country Squash\n", "fat-bass        Fat Bass\n", "subtle-glue     Subtle Glue\n"})
+    EXPECT_THAT(run.out, HasSubstr(line));
+
+  run = RunInProcess({"params", "--preset", "subtle-glue", "--set", "Level=40"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, testing::ContainsRegex("Sustain +30.00%"));
+  EXPECT_THAT(run.out, testing::ContainsRegex("Dry/Wet +50"));
+  EXPECT_THAT(run.out, testing::ContainsRegex("Analog Hiss +off"));
+  EXPECT_THAT(run.out, testing::ContainsRegex("Level +40.00%"));
+  EXPECT_THAT(run.out, HasSubstr("preset subtle-glue; set Level=40"));
+}
+
 TEST(Commands, DemoWritesDryWetAndAPictureWhereTheWetSustains) {
   ScratchDir dir;
   const RunResult run = RunInProcess({"demo", dir / "demo"});

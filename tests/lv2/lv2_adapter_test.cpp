@@ -94,18 +94,26 @@ TEST(Lv2Ports, PortValuesBecomeParameterValues) {
   fx.SetControl(kLevel, 25.0f);
   fx.Render(TestSignal(1, 44100, 16), 16);
   EXPECT_DOUBLE_EQ(fx.adapter->Plugin().engine.level, 0.5);  // the square-root taper of Level
-  EXPECT_EQ(fx.latency, 0.0f);
 }
 
-// lv2:enabled at 0 is the master bypass: the input passes unchanged, in both layouts.
-TEST(Lv2Ports, TheHostsBypassPassesTheInputUnchanged) {
+// lv2:enabled at 0 (the host's bypass) and the plug-in's own Bypass from the start pass the input unchanged
+// but for the reported latency, in both layouts.
+TEST(Lv2Ports, BypassPassesTheInputDelayedByTheLatency) {
   for (int channels : {1, 2}) {
-    const Channels input = TestSignal(channels, 44100, 2000);
-    TestInstance fx(channels, 44100);
-    fx.SetControl(kEnabledPort, 0.0f);
-    EXPECT_EQ(fx.Render(input, {100, 3}), input) << channels;
-    fx.SetControl(kEnabledPort, 1.0f);
-    EXPECT_NE(fx.Render(input, 512), input) << channels;
+    for (uint32_t port : {kEnabledPort, uint32_t(kBypass)}) {
+      const Channels input = TestSignal(channels, 44100, 2000);
+      TestInstance fx(channels, 44100);
+      fx.SetControl(port, port == kEnabledPort ? 0.0f : 1.0f);
+      const Channels out = fx.Render(input, {100, 3});
+      const size_t delay = static_cast<size_t>(fx.latency);
+      EXPECT_GT(delay, 0u);
+      for (int c = 0; c < channels; ++c) {
+        const auto& in = input[static_cast<size_t>(c)];
+        Channels::value_type expected(delay, 0.0f);
+        expected.insert(expected.end(), in.begin(), in.end() - static_cast<ptrdiff_t>(delay));
+        EXPECT_EQ(out[static_cast<size_t>(c)], expected) << channels << " port " << port;
+      }
+    }
   }
 }
 
