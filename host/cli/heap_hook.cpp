@@ -1,0 +1,85 @@
+#include "host/cli/heap_hook.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+std::atomic<orvo_heap::AllocationHook> hook{nullptr};
+
+void Seen() {
+  if (orvo_heap::AllocationHook h = hook.load(std::memory_order_relaxed)) h();
+}
+}  // namespace
+
+namespace orvo_heap {
+void SetAllocationHook(AllocationHook h) { hook.store(h); }
+}  // namespace orvo_heap
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVO_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVO_SANITIZER_HEAP 1
+#endif
+#endif
+
+#ifdef ORVO_SANITIZER_HEAP
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+namespace {
+void OnSanitizerMalloc(const volatile void*, size_t) { Seen(); }
+[[maybe_unused]] const int installed = __sanitizer_install_malloc_and_free_hooks(OnSanitizerMalloc, nullptr);
+}  // namespace
+#elif defined(__GLIBC__)
+// The C library's own entry points, which the replacements forward to; its free releases what they return.
+extern "C" {
+void* __libc_malloc(size_t size) noexcept;
+void* __libc_calloc(size_t count, size_t size) noexcept;
+void* __libc_realloc(void* old, size_t size) noexcept;
+void* __libc_memalign(size_t alignment, size_t size) noexcept;
+void* __libc_valloc(size_t size) noexcept;
+
+void* malloc(size_t size) noexcept {
+  Seen();
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) noexcept {
+  Seen();
+  return __libc_calloc(count, size);
+}
+void* realloc(void* old, size_t size) noexcept {
+  Seen();
+  return __libc_realloc(old, size);
+}
+void* reallocarray(void* old, size_t count, size_t size) noexcept {
+  Seen();
+  if (size != 0 && count > SIZE_MAX / size) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __libc_realloc(old, count * size);
+}
+void* memalign(size_t alignment, size_t size) noexcept {
+  Seen();
+  return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) noexcept {
+  Seen();
+  return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size) noexcept {
+  Seen();
+  if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+  void* p = __libc_memalign(alignment, size);
+  if (p == nullptr) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void* valloc(size_t size) noexcept {
+  Seen();
+  return __libc_valloc(size);
+}
+}
+#endif
