@@ -8,7 +8,8 @@
 namespace {
 std::atomic<orvo_heap::AllocationHook> hook{nullptr};
 
-void Seen() {
+// Unused where nothing is hooked (neither the GNU C library nor a sanitizer).
+[[maybe_unused]] void Seen() {
   if (orvo_heap::AllocationHook h = hook.load(std::memory_order_relaxed)) h();
 }
 }  // namespace
