@@ -27,12 +27,8 @@ void SetAllocationHook(AllocationHook h) { hook.store(h); }
 #endif
 
 #ifdef ORVO_SANITIZER_HEAP
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                                         void (*onFree)(const volatile void*));
-namespace {
-void OnSanitizerMalloc(const volatile void*, size_t) { Seen(); }
-[[maybe_unused]] const int installed = __sanitizer_install_malloc_and_free_hooks(OnSanitizerMalloc, nullptr);
-}  // namespace
+// The sanitizer's allocator calls this on every allocation it makes for the program.
+extern "C" void __sanitizer_malloc_hook(const volatile void*, size_t) { Seen(); }
 #elif defined(__GLIBC__)
 // The C library's own entry points, which the replacements forward to; its free releases what they return.
 extern "C" {
