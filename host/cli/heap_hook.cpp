@@ -1,5 +1,7 @@
 #include "host/cli/heap_hook.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -29,6 +31,33 @@ void SetAllocationHook(AllocationHook h) { hook.store(h); }
 #ifdef ORVO_SANITIZER_HEAP
 // The sanitizer's allocator calls this on every allocation it makes for the program.
 extern "C" void __sanitizer_malloc_hook(const volatile void*, size_t) { Seen(); }
+
+// ThreadSanitizer's aligned allocations skip that callback: they are seen here on their way to the
+// sanitizer's own functions (under AddressSanitizer, which does call it, they count twice).
+namespace {
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+extern "C" {
+void* aligned_alloc(size_t alignment, size_t size) noexcept {
+  Seen();
+  static const auto next = Next<void* (*)(size_t, size_t)>("aligned_alloc");
+  return next(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size) noexcept {
+  Seen();
+  static const auto next = Next<int (*)(void**, size_t, size_t)>("posix_memalign");
+  return next(out, alignment, size);
+}
+void* memalign(size_t alignment, size_t size) noexcept {
+  Seen();
+  static const auto next = Next<void* (*)(size_t, size_t)>("memalign");
+  return next(alignment, size);
+}
+}
 #elif defined(__GLIBC__)
 // The C library's own entry points, which the replacements forward to; its free releases what they return.
 extern "C" {
