@@ -244,6 +244,7 @@ void ApplyOption(CommandLine& line, const OptionWord& option, const std::string&
     case kOptServer:
       if (value != "dummy") throw UsageError("--server '" + value + "' is not a server kind; expected dummy");
       line.dummyServer = true;
+      break;
     case kOptPreset:
       if (factory_presets::Find(value) == nullptr) {
         std::string names;

@@ -153,9 +153,8 @@ TEST(Commands, OnlyAJsonObjectIsADocument) {
   }
 }
 
-// The quick validation is part of the suite. Every check must pass, except that recovery from NaN and
-// infinite input waits for the engine's input sanitising: those lines may fail until it lands, and then
-// this allowance goes.
+// The quick validation is part of the suite: every check must pass, and the totals must count exactly the
+// lines printed.
 TEST(Commands, ValidateQuickPassesItsChecks) {
   const RunResult run = RunInProcess({"validate", "--quick", "--seed", "3"});
   std::istringstream lines(run.out);
@@ -166,13 +165,16 @@ TEST(Commands, ValidateQuickPassesItsChecks) {
     if (line.rfind("FAIL  ", 0) == 0 || line.rfind("SKIP  ", 0) == 0) failed.push_back(line);
   }
   EXPECT_THAT(failed, ElementsAre()) << run.out;
-  EXPECT_GT(passed, 150);
+  EXPECT_GT(passed, 0);
+  const std::string totals = "totals: " + std::to_string(passed) + " checks, " + std::to_string(passed) +
+                             " passed, 0 failed, 0 skipped in ";
+  EXPECT_THAT(run.out, HasSubstr(totals));
   for (const char* check :
-       {"render-path heap allocations after the first block, stereo", "NaN/Inf then noise",
-        "editor open and close, mono", "editor open and close, stereo"}) {
+       {"allocation counter: deliberate", "render-path heap allocations after the first block, stereo",
+        "switches off, NaN/Inf then noise", "switches off, note, then silence", "editor open and close, mono",
+        "editor open and close, stereo", "INFO  latency stereo 192000 Hz"}) {
     EXPECT_THAT(run.out, HasSubstr(check));
   }
-  EXPECT_THAT(run.out, testing::ContainsRegex("totals: [0-9]+ checks"));
   EXPECT_EQ(run.status, kExitOk) << run.err;
 }
 

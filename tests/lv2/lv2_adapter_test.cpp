@@ -117,6 +117,27 @@ TEST(Lv2Ports, BypassPassesTheInputDelayedByTheLatency) {
   }
 }
 
+// From 96 kHz up nothing is resampled and, with the hiss off, a note's tail decays through the float range;
+// the host's bypass passes denormal-level input unprocessed. No output sample is subnormal either way.
+TEST(Lv2Ports, NoSubnormalSampleReachesTheHost) {
+  for (int rate : {96000, 192000}) {
+    Channels input(1, std::vector<float>(static_cast<size_t>(rate) * 3, 0.0f));
+    for (int s = 0; s < rate / 2; ++s)
+      input[0][s] = 0.5f * std::exp(-8.0f * s / rate) * std::sin(6.2832f * 220.0f * s / rate);
+    for (size_t s = static_cast<size_t>(rate) * 2; s < input[0].size(); ++s)
+      input[0][s] = ((s * 7919) % 2001 - 1000.0f) * 1e-41f;
+    for (float enabled : {1.0f, 0.0f}) {
+      TestInstance fx(1, rate);
+      fx.SetControl(kHiss, 0.0f);
+      fx.SetControl(kEnabledPort, enabled);
+      const Channels output = fx.Render(input, 512);
+      int subnormal = 0;
+      for (float y : output[0]) subnormal += std::fpclassify(y) == FP_SUBNORMAL;
+      EXPECT_EQ(subnormal, 0) << rate << " enabled " << enabled;
+    }
+  }
+}
+
 // A run with an audio port left unconnected cannot process; the outputs the host did connect are silent.
 TEST(Lv2Ports, AnUnconnectedAudioPortSilencesTheConnectedOutputs) {
   TestInstance fx(2, 44100);
