@@ -43,7 +43,7 @@ bool IsFourCc(const unsigned char* id) {
 
 // Layout of one container's chunks: header size, where the size field sits, how sizes are read, padding.
 struct ChunkLayout {
-  int headerBytes;   // id and size
+  int headerBytes;  // id and size
   int sizeOffset;
   int sizeBytes;
   bool bigEndian;
@@ -61,8 +61,8 @@ bool ChunksTo(const Reader& file, int64_t offset, const ChunkLayout& layout) {
   while (offset < file.fileBytes) {
     if (!file.At(offset, header, static_cast<size_t>(layout.headerBytes)) || !IsFourCc(header)) return false;
     const unsigned char* size = header + layout.sizeOffset;
-    int64_t body = static_cast<int64_t>(layout.bigEndian ? Big(size, layout.sizeBytes)
-                                                         : Little(size, layout.sizeBytes));
+    int64_t body =
+        static_cast<int64_t>(layout.bigEndian ? Big(size, layout.sizeBytes) : Little(size, layout.sizeBytes));
     if (layout.sizeIncludesHeader) body -= layout.headerBytes;
     if (body < 0 || body > file.fileBytes - offset - layout.headerBytes) return false;
     offset += layout.headerBytes + body;

@@ -9,8 +9,8 @@
 namespace OrvoCli {
 
 struct DataChunk {
-  int64_t offset = 0;          // of the first sample byte
-  int64_t declaredBytes = 0;   // as the header gives it
+  int64_t offset = 0;            // of the first sample byte
+  int64_t declaredBytes = 0;     // as the header gives it
   bool followedByChunks = true;  // the bytes after it, if any, read as further chunks
 };
 

@@ -105,8 +105,8 @@ AudioReader::AudioReader(std::string filePath) : path(std::move(filePath)) {
   }
   file.reset(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));  // closes fd, also when it fails
   if (!file) {
-    throw ProcessingError("cannot read audio file '" + path + "': " + SndfileReason(sf_error(nullptr), nullptr) +
-                          " (expected WAV, AIFF or FLAC)");
+    throw ProcessingError("cannot read audio file '" + path + "': " +
+                          SndfileReason(sf_error(nullptr), nullptr) + " (expected WAV, AIFF or FLAC)");
   }
   if (!IsAcceptedContainer(info.format)) {
     throw ProcessingError("cannot read audio file '" + path + "': not a WAV, AIFF or FLAC file");

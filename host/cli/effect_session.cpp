@@ -78,8 +78,10 @@ void CheckNumberText(orvo_host::EffectInstance& effect, const ParamSetting& sett
   for (const orvo_host::ParameterInfo& p : effect.Parameters()) {
     if (p.name != setting.name && p.id != setting.name &&
         !std::equal(p.name.begin(), p.name.end(), setting.name.begin(), setting.name.end(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                std::tolower(static_cast<unsigned char>(b)); })) {
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    })) {
       continue;
     }
     const std::string shown = Trimmed(p.valueText);
@@ -132,9 +134,9 @@ std::string CheckDocumentEntries(orvo_host::EffectInstance& effect, const StateF
     }
   }
   if (usable == 0) {
-    throw ProcessingError("state file '" + path + "' holds no entry the effect can use" +
-                          (skipped.empty() ? std::string(": it has no \"params\" list of entries")
-                                           : ": skipped " + skipped));
+    throw ProcessingError(
+        "state file '" + path + "' holds no entry the effect can use" +
+        (skipped.empty() ? std::string(": it has no \"params\" list of entries") : ": skipped " + skipped));
   }
   return skipped.empty() ? "" : "; skipped " + skipped;
 }

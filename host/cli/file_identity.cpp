@@ -46,12 +46,14 @@ bool MayShare(FileRole a, FileRole b) {
 
 void RefuseSharedFiles(const std::vector<NamedFile>& files) {
   std::vector<Identity> identities;
-  for (const NamedFile& file : files) identities.push_back(file.path.empty() ? Identity{} : IdentityOf(file.path));
+  for (const NamedFile& file : files)
+    identities.push_back(file.path.empty() ? Identity{} : IdentityOf(file.path));
   for (size_t i = 0; i < files.size(); ++i) {
     for (size_t j = i + 1; j < files.size(); ++j) {
       if (files[i].path.empty() || files[j].path.empty() || MayShare(files[i].role, files[j].role)) continue;
       if (!(identities[i] == identities[j])) continue;
-      throw UsageError(files[i].label + " '" + files[i].path + "' and " + files[j].label + " '" + files[j].path +
+      throw UsageError(files[i].label + " '" + files[i].path + "' and " + files[j].label + " '" +
+                       files[j].path +
                        "' are the same file; an output must not replace an input or another output");
     }
   }

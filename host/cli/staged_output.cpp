@@ -180,8 +180,8 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
 
 std::string ResolvedPath(const std::string& path) {
   std::error_code ec;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(
-      std::filesystem::absolute(FollowLinks(path), ec), ec);
+  const std::filesystem::path resolved =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(FollowLinks(path), ec), ec);
   return ec ? path : resolved.string();
 }
 

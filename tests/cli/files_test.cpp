@@ -8,13 +8,15 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
-#include <functional>
 #include <map>
+#include <sstream>
 
 #include "host/cli/audio_file.h"
 #include "host/cli/cli_error.h"
@@ -125,7 +127,7 @@ void MakeFixture(const ScratchDir& dir) {
 struct FileCase {
   std::vector<std::string> args;  // a word starting with '@' names a file in the case's folder
   int status;
-  std::string line;  // on stderr when the command fails, else on stdout
+  std::string line;                  // on stderr when the command fails, else on stdout
   std::vector<std::string> written;  // entries added or changed; every other fixture file stays as it was
   bool needsRoot = false;            // uses the copy of the null device only root can make
 };
@@ -143,7 +145,10 @@ TEST(Files, EachCommandLeavesTheFolderAsItShould) {
       {{"render", "@in.wav", "@o.wav", "--load-state", "@o.wav"}, 1, same, {}},
       {{"snapshot", "@s.state", "--load-state", "@s.state"}, 1, same, {}},
       // Reading a state and writing it back is an update: it is read whole before anything is written.
-      {{"state", "@s.state", "--load-state", "@s.state", "--set", "Sustain=20"}, 0, "Level 30.0", {"s.state"}},
+      {{"state", "@s.state", "--load-state", "@s.state", "--set", "Sustain=20"},
+       0,
+       "Level 30.0",
+       {"s.state"}},
       // Audio whose header promises more than the file holds.
       {{"render", "@half.wav", "@o.wav"}, 2, truncated + "4410 frames, the file holds 2205", {}},
       {{"render", "@half.aif", "@o.wav"}, 2, truncated + "4410 frames, the file holds 2205", {}},
@@ -176,7 +181,10 @@ TEST(Files, EachCommandLeavesTheFolderAsItShould) {
       {{"demo", "@text.txt/demo"}, 2, "cannot make the demo folder '@text.txt/demo': Not a directory", {}},
       {{"render", "@folder", "@o.wav"}, 2, "'@folder': it is a directory", {}},
       {{"render", "@loop.wav", "@o.wav"}, 2, "Too many levels of symbolic links", {}},
-      {{"render", "@nan.wav", "@o.wav"}, 0, "peak -inf dBFS, RMS -inf dBFS (8820 samples not finite", {"o.wav"}},
+      {{"render", "@nan.wav", "@o.wav"},
+       0,
+       "peak -inf dBFS, RMS -inf dBFS (8820 samples not finite",
+       {"o.wav"}},
       {{"render", "@huge.wav", "@o.wav"}, 0, "peak 600.0 dBFS, RMS 600.0 dBFS", {"o.wav"}},
       // Outputs that are not plain files: followed, written in place or refused, never replaced.
       {{"render", "@in.wav", "@link.wav"}, 0, "out  @link.wav", {"target.wav"}},
@@ -184,7 +192,11 @@ TEST(Files, EachCommandLeavesTheFolderAsItShould) {
       {{"render", "@in.wav", "@o.wav", "--save-state", "@fifo"}, 0, "saved 300 bytes", {"o.wav"}},
       {{"state", "@null"}, 0, "bytes of state to @null", {}, true},
       {{"render", "@in.wav", "@o.wav", "--save-state", "@null"}, 0, "saved 300 bytes", {"o.wav"}, true},
-      {{"render", "@in.wav", "@null.wav"}, 2, "it is not a regular file, and audio is written only to files", {}, true},
+      {{"render", "@in.wav", "@null.wav"},
+       2,
+       "it is not a regular file, and audio is written only to files",
+       {},
+       true},
   };
   for (const FileCase& c : cases) {
     if (c.needsRoot && geteuid() != 0) continue;  // reported once below
@@ -231,12 +243,6 @@ TEST(Files, EachCommandLeavesTheFolderAsItShould) {
   if (geteuid() != 0) GTEST_SKIP() << "the device-node cases need root to make a device node";
 }
 
-}  // namespace
-}  // namespace OrvoCli
-
-namespace OrvoCli {
-namespace {
-
 TEST(Files, ReplacedOutputsKeepTheirModeAndAnyNameTheFolderTakesWorks) {
   ScratchDir dir;
   WriteAudioFile(dir / "in.wav", TestTone(2, 44100, kToneFrames));
@@ -246,7 +252,8 @@ TEST(Files, ReplacedOutputsKeepTheirModeAndAnyNameTheFolderTakesWorks) {
   chmod((dir / "s.state").c_str(), 0600);
   const std::string longest = std::string(251, 'x') + ".wav";  // 255 bytes, the most a name can have
   for (const std::string& out : {std::string("out.wav"), longest}) {
-    const RunResult run = RunInProcess({"render", dir / "in.wav", dir / out, "--save-state", dir / "s.state"});
+    const RunResult run =
+        RunInProcess({"render", dir / "in.wav", dir / out, "--save-state", dir / "s.state"});
     ASSERT_EQ(run.status, 0) << run.err;
   }
   struct stat status {};
@@ -288,18 +295,12 @@ TEST(Files, AResultThatCannotBeWrittenIsAFailure) {
   }
   // The same through the program's own standard output.
   ScratchDir dir;
-  const std::string command = ShellQuoted(std::string(ORVO_BIN_DIR) + "/orvo-host") + " params >/dev/full 2>" +
-                              ShellQuoted(dir / "err");
+  const std::string command = ShellQuoted(std::string(ORVO_BIN_DIR) + "/orvo-host") +
+                              " params >/dev/full 2>" + ShellQuoted(dir / "err");
   const int raw = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == kExitProcessing) << raw;
   EXPECT_THAT(ReadWholeText(dir / "err"), HasSubstr("cannot write the result to standard output"));
 }
-
-}  // namespace
-}  // namespace OrvoCli
-
-namespace OrvoCli {
-namespace {
 
 // orvo-host in a child process with its output streams discarded; returns its process id.
 pid_t Spawn(const std::vector<std::string>& args) {
@@ -332,8 +333,8 @@ TEST(Files, AnInterruptedRenderRemovesItsTemporariesAndSaysWhy) {
     for (int tries = 0; tries < 1000 && staged < 2; ++tries) {
       usleep(10000);
       const std::vector<std::string> names = Listing(dir);
-      staged = static_cast<int>(std::count_if(names.begin(), names.end(),
-                                              [](const std::string& n) { return n.rfind(".orvo-", 0) == 0; }));
+      staged = static_cast<int>(std::count_if(
+          names.begin(), names.end(), [](const std::string& n) { return n.rfind(".orvo-", 0) == 0; }));
     }
     EXPECT_EQ(staged, 2);
     usleep(100000);  // both temporaries are registered for removal right after they are made
@@ -344,12 +345,6 @@ TEST(Files, AnInterruptedRenderRemovesItsTemporariesAndSaysWhy) {
     EXPECT_THAT(Listing(dir), ::testing::ElementsAre("in.wav"));
   }
 }
-
-}  // namespace
-}  // namespace OrvoCli
-
-namespace OrvoCli {
-namespace {
 
 // The effect makes its editor's back buffer when it is created; that must not start the font libraries,
 // whose start reads every configuration file and prints warnings where their cache cannot be written.
