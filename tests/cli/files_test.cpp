@@ -110,7 +110,6 @@ void MakeFixture(const ScratchDir& dir) {
   WriteText(dir / "partly.state",
             StateDocument(R"({"name":"Level","value":30.0},{"name":"Volume","value":1.0})"));
   WriteText(dir / "big.state", std::string((size_t{1} << 20) + 1, ' '));
-  WriteText(dir / "text.txt", "not a folder");
   fs::create_directory(dir / "folder");
   fs::create_symlink("loop.wav", dir / "loop.wav");
   fs::create_symlink("target.wav", dir / "link.wav");
@@ -178,7 +177,6 @@ TEST(Files, EachCommandLeavesTheFolderAsItShould) {
       {{"params", "--set", "Sustain=80dB"}, 1, "optionally followed by '%'", {}},
       {{"params", "--set", "Level=25.5%", "--set", "Sustain=1e1"}, 0, "set Level=25.5%; set Sustain=1e1", {}},
       // Failures that say what went wrong.
-      {{"demo", "@text.txt/demo"}, 2, "cannot make the demo folder '@text.txt/demo': Not a directory", {}},
       {{"render", "@folder", "@o.wav"}, 2, "'@folder': it is a directory", {}},
       {{"render", "@loop.wav", "@o.wav"}, 2, "Too many levels of symbolic links", {}},
       {{"render", "@nan.wav", "@o.wav"},
@@ -275,6 +273,16 @@ TEST(Files, TheDemoWritesAllThreeOutputsOrNone) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir / "demo")) left.push_back(entry.path().filename());
   EXPECT_THAT(left, ::testing::ElementsAre("demo.png"));
+}
+
+// The folder's own error is reported, not that of looking for it afterwards ("No such file or directory").
+// sysfs refuses new folders even to root, with "Operation not permitted", or "Read-only file system" where
+// it is mounted so.
+TEST(Files, TheDemoSaysWhyItsFolderCannotBeMade) {
+  const RunResult run = RunInProcess({"demo", "/sys/orvo-demo"});
+  EXPECT_EQ(run.status, kExitProcessing);
+  EXPECT_THAT(run.err, HasSubstr("cannot make the demo folder '/sys/orvo-demo': "));
+  EXPECT_THAT(run.err, ::testing::Not(HasSubstr("No such file")));
 }
 
 // A stream buffer that refuses every byte, as standard output does on a full disk.
