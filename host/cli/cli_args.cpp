@@ -200,6 +200,17 @@ uint32_t ParseSeed(const std::string& text) {
   return seed;
 }
 
+// A path option names one file: an empty one would be taken as "not given", a second one would silently
+// replace the first.
+void SetPathOnce(std::string& path, const OptionWord& option, const std::string& value) {
+  if (value.empty()) throw UsageError(std::string("option ") + option.name + " needs a file name, got ''");
+  if (!path.empty()) {
+    throw UsageError(std::string("option ") + option.name + " is given twice ('" + path + "' and '" + value +
+                     "'); give it once");
+  }
+  path = value;
+}
+
 void ApplyOption(CommandLine& line, const OptionWord& option, const std::string& value) {
   switch (option.id) {
     case kOptSet:
@@ -209,13 +220,13 @@ void ApplyOption(CommandLine& line, const OptionWord& option, const std::string&
       line.blockFrames = ParseBlockFrames(value);
       break;
     case kOptLoadState:
-      line.loadStatePath = value;
+      SetPathOnce(line.loadStatePath, option, value);
       break;
     case kOptSaveState:
-      line.saveStatePath = value;
+      SetPathOnce(line.saveStatePath, option, value);
       break;
     case kOptModule:
-      line.modulePath = value;
+      SetPathOnce(line.modulePath, option, value);
       break;
     case kOptVerbose:
       line.verbose = true;

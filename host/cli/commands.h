@@ -19,7 +19,7 @@ void RunDemo(const CommandLine& line, const CliEnvironment& env, std::ostream& o
 // Throws a processing CliError after the totals when any check failed.
 void RunValidate(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
 void RunSnapshot(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
-// Runs until the window is closed or the process is interrupted (SIGINT, SIGTERM).
+// Runs until the window is closed or the process is interrupted (SIGINT, SIGTERM, SIGHUP).
 void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
 // Plays live through the effect as a JACK client until interrupted (SIGINT, SIGTERM, SIGHUP), the editor
 // window is closed or the server goes away (a processing error, after the state is saved).

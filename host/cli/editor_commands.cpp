@@ -13,6 +13,7 @@
 #include "aax/aax_string.h"
 #include "host/cli/cli_error.h"
 #include "host/cli/commands.h"
+#include "host/cli/file_identity.h"
 #include "host/cli/staged_output.h"
 #include "host/cli/x11_top_window.h"
 #include "host/editor_view.h"
@@ -79,15 +80,19 @@ class InterruptGuard {
     interrupted = 0;
     previousInt_ = std::signal(SIGINT, OnInterrupt);
     previousTerm_ = std::signal(SIGTERM, OnInterrupt);
+    // A closed terminal ends the session as Ctrl-C does, so the edits are saved.
+    previousHup_ = std::signal(SIGHUP, OnInterrupt);
   }
   ~InterruptGuard() {
     std::signal(SIGINT, previousInt_);
     std::signal(SIGTERM, previousTerm_);
+    std::signal(SIGHUP, previousHup_);
   }
 
  private:
   void (*previousInt_)(int);
   void (*previousTerm_)(int);
+  void (*previousHup_)(int);
 };
 
 // Prints the values the editor sends to the host, one line each: the parameter's name and display text.
@@ -126,6 +131,8 @@ class ChangePrinter {
 }  // namespace
 
 void RunSnapshot(const CommandLine& line, const CliEnvironment& env, std::ostream& out) {
+  RefuseSharedFiles({{"--load-state", line.loadStatePath, FileRole::kInput},
+                     {"OUT.png", line.outputPath, FileRole::kOutput}});
   StagedOutput output(line.outputPath);
   const auto module = OpenModule(line, env);
   const auto effect = CreateEffect(*module, 2, kStateRate);

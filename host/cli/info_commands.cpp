@@ -9,6 +9,7 @@
 #include "aax/aax_string.h"
 #include "host/cli/cli_error.h"
 #include "host/cli/commands.h"
+#include "host/cli/file_identity.h"
 #include "host/cli/staged_output.h"
 #include "host/cli/state_file.h"
 
@@ -123,6 +124,8 @@ void RunParams(const CommandLine& line, const CliEnvironment& env, std::ostream&
 }
 
 void RunState(const CommandLine& line, const CliEnvironment& env, std::ostream& out) {
+  RefuseSharedFiles({{"--load-state", line.loadStatePath, FileRole::kStateInput},
+                     {"OUT", line.outputPath, FileRole::kStateOutput}});
   StagedOutput output(line.outputPath);
   const auto module = OpenModule(line, env);
   const auto effect = CreateEffect(*module, 2, kStateRate);

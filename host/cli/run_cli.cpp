@@ -44,7 +44,8 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std:
         RunPresets(out);
         break;
     }
-    out.flush();
+    // A result that could not be written (a full disk, a closed descriptor) is no success.
+    if (!out.flush()) throw ProcessingError("cannot write the result to standard output");
     return kExitOk;
   } catch (const CliError& e) {
     err << "orvo-host: " << e.what() << "\n";

@@ -55,7 +55,7 @@ bool HoldsByteLayout(const std::vector<uint8_t>& chunk, int paramCount) {
 }
 
 StateFile ReadStateFile(const std::string& path) {
-  return ClassifyStateBytes(ReadWholeFile(path, "state file"));
+  return ClassifyStateBytes(ReadWholeFile(path, "state file", kMaxStateFileBytes));
 }
 
 StateFile ClassifyStateBytes(const std::string& bytes) {

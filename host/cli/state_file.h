@@ -27,7 +27,10 @@ struct StateFile {
   StateForm form = StateForm::kFallback;
 };
 
-// Throws a processing CliError when the file cannot be read at all.
+// State files are a few hundred bytes; anything past this is refused before it is parsed.
+constexpr size_t kMaxStateFileBytes = size_t{1} << 20;
+
+// Throws a processing CliError when the file cannot be read at all or is larger than kMaxStateFileBytes.
 StateFile ReadStateFile(const std::string& path);
 // What ReadStateFile makes of a file's bytes.
 StateFile ClassifyStateBytes(const std::string& bytes);

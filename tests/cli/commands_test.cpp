@@ -40,7 +40,7 @@ TEST(Commands, EachBadInputGivesOneMessageAStatusAndNoOutput) {
     std::string messagePart;
   } cases[] = {
       {{"render", dir / "missing.wav", out}, kExitProcessing, "missing.wav': no such file"},
-      {{"render", dir / "folder", out}, kExitProcessing, "folder"},
+      {{"render", dir / "folder", out}, kExitProcessing, "folder': it is a directory"},
       {{"render", dir / "corrupt.wav", out}, kExitProcessing, "corrupt.wav"},
       {{"render", dir / "quad.wav", out}, kExitProcessing, "has 4 channels; expected 1 (mono) or 2 (stereo)"},
       {{"render", dir / "low.wav", out}, kExitProcessing, "11025 Hz; expected 22050 to 192000 Hz"},
@@ -119,36 +119,38 @@ TEST(Commands, ADamagedStateFileIsRefusedAndTheByteLayoutIsRead) {
   }
 }
 
-// Only a JSON object is a document; it applies what is well formed in it (never Level here). Any other
-// counted text, whether it parses or not, is damaged.
+// Only a JSON object is a document; it applies what is well formed in it (never Level here), and one with
+// nothing the effect can use is refused as such. Any other counted text, whether it parses or not, is
+// damaged.
 TEST(Commands, OnlyAJsonObjectIsADocument) {
   ScratchDir dir;
+  const std::string applied = "", unusable = "holds no entry the effect can use", damaged = "is damaged";
   const struct {
     std::string text;
-    bool document;
+    std::string refusal;
   } cases[] = {
-      {"not json at all", false},
-      {R"({"params":[]} x)", false},
-      {R"({"params":[{"name":"Attack","value":25.0}]})", true},
-      {R"({"version":"9.9"})", true},
-      {R"({"params":{"name":"Level","value":25.0}})", true},
-      {R"({"params":[1,2,3]})", true},
-      {R"({"params":[{"name":"Level","value":"25"}]})", true},
-      {R"([{"name":"Level","value":25.0}])", false},
-      {"12345678", false},
-      {R"("text")", false},
+      {"not json at all", damaged},
+      {R"({"params":[]} x)", damaged},
+      {R"({"params":[{"name":"Attack","value":25.0}]})", applied},
+      {R"({"version":"9.9"})", unusable},
+      {R"({"params":{"name":"Level","value":25.0}})", unusable},
+      {R"({"params":[1,2,3]})", unusable},
+      {R"({"params":[{"name":"Level","value":"25"}]})", unusable},
+      {R"([{"name":"Level","value":25.0}])", damaged},
+      {"12345678", damaged},
+      {R"("text")", damaged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const std::vector<uint8_t> chunk = WrapDocument(c.text);
     WriteText(dir / "s.state", std::string(chunk.begin(), chunk.end()));
     const RunResult run = RunInProcess({"params", "--load-state", dir / "s.state"});
-    if (c.document) {
-      ASSERT_EQ(run.status, 0) << run.err;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_TRUE(std::regex_search(run.out, std::regex("1 +1 +Level +70\\.00%"))) << run.out;
     } else {
       EXPECT_EQ(run.status, kExitProcessing);
-      EXPECT_THAT(run.err, HasSubstr("is damaged"));
+      EXPECT_THAT(run.err, HasSubstr(c.refusal));
     }
   }
 }

@@ -200,6 +200,30 @@ TEST(EditXvfb, TheDisplayGoingAwayIsReportedWithStatusTwo) {
   fs::remove(state);
 }
 
+// A closed terminal (SIGHUP) ends the session as Ctrl-C does: the state is saved and no temporary is left.
+TEST(EditXvfb, AClosedTerminalSavesTheStateAsCtrlCDoes) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  Child server({"Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {}, false);
+  ASSERT_TRUE(server.WaitFor("\n")) << "Xvfb did not start";
+  const std::string display = ":" + server.text.substr(0, server.text.find('\n'));
+
+  const fs::path folder = fs::temp_directory_path() / ("orvo-edit-hup-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  Child host({std::string(ORVO_BIN_DIR) + "/orvo-host", "edit", "--set", "Level=25", "--save-state",
+              (folder / "s.state").string()},
+             {"DISPLAY=" + display}, true);
+  ASSERT_TRUE(host.WaitFor("editing;")) << host.text;
+  kill(host.pid, SIGHUP);
+  EXPECT_EQ(host.Wait(), 0) << host.text;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"s.state"});
+  std::ifstream saved(folder / "s.state", std::ios::binary);
+  const std::string document((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(document.find("\"Level\",\"value\":25.0"), std::string::npos) << document;
+  fs::remove_all(folder);
+}
+
 TEST(EditXvfb, WithoutADisplayOneClearMessageAndStatusTwo) {
   Child host({std::string(ORVO_BIN_DIR) + "/orvo-host", "edit"}, {}, true);
   EXPECT_EQ(host.Wait(), 2);
