@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "framework/host_float.h"
+
 namespace orvo_lv2 {
 
 BypassCrossfade::BypassCrossfade(int channelCount, double sampleRate, int32_t delayFrames, int32_t maxFrames)
@@ -24,15 +26,16 @@ void BypassCrossfade::TakeInput(const float* const* inputs, int32_t frames) {
   for (int c = 0; c < channels; ++c) {
     const float* in = inputs[c];
     float* out = delayed[static_cast<size_t>(c)].data();
+    // The dry path reaches the host as the processed one does, without subnormal values.
     if (delay == 0) {
-      std::copy(in, in + frames, out);
+      for (int32_t s = 0; s < frames; ++s) out[s] = ToHostFloat(in[s]);
       continue;
     }
     float* channelLine = line.data() + static_cast<size_t>(c) * static_cast<size_t>(delay);
     int32_t p = linePosition;
     for (int32_t s = 0; s < frames; ++s) {
       out[s] = channelLine[p];
-      channelLine[p] = in[s];
+      channelLine[p] = ToHostFloat(in[s]);
       if (++p == delay) p = 0;
     }
   }
@@ -54,7 +57,7 @@ void BypassCrossfade::Mix(float* const* outputs, int32_t frames, bool active) {
     for (int c = 0; c < channels; ++c) {
       float& out = outputs[c][s];
       const double dry = delayed[static_cast<size_t>(c)][static_cast<size_t>(s)];
-      out = static_cast<float>(weight * out + (1.0 - weight) * dry);
+      out = ToHostFloat(weight * out + (1.0 - weight) * dry);
     }
   }
 }
