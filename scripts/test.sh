@@ -29,8 +29,9 @@ CI=true "$root/scripts/build.sh" "$root/build-asan" -DORVO_SANITIZE=ON -DORVO_BE
 stage "the test suite under ASan+UBSan"
 
 # Where threads meet: the lock and one-time initialisation, the factory, rendering against host updates,
-# editor gestures and chunk requests, and the engine's real-time path.
-tsan_tests=(platform_kernel_test framework_test plugin_test aax_threads_test engine_realtime_test)
+# editor gestures and chunk requests, host values against editor redraws, the LV2 interface opened and
+# closed beside a running plug-in, and the engine's real-time path.
+tsan_tests=(platform_kernel_test framework_test plugin_test aax_threads_test engine_realtime_test editor_test lv2_ui_test)
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DORVO_WERROR=$werror -DORVO_TSAN=ON -DORVO_BENCH=OFF >/dev/null
