@@ -25,10 +25,7 @@ stage "the test suite"
 
 # The whole suite under ASan+UBSan. Benchmarks are left out: they prove speed, not memory safety.
 CI=true "$root/scripts/build.sh" "$root/build-asan" -DORVO_SANITIZE=ON -DORVO_BENCH=OFF
-# LeakSanitizer's tracer now and then crashes on its own at a test program's exit on these 2-core machines
-# (seen once in a dozen runs of a passing test, never reproduced alone): a test that fails is run once
-# more, and both outputs stay in the log.
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)" --timeout 900 --repeat until-pass:2)
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)" --timeout 900)
 stage "the test suite under ASan+UBSan"
 
 # Where threads meet: the lock and one-time initialisation, the factory, rendering against host updates,
