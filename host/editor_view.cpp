@@ -38,43 +38,6 @@ EditorView::~EditorView() {
   binding_->Release();
 }
 
-void EditorView::OpenHeadless() {
-  Close();
-  view_ = OrvoNativeView{};
-  view_.magic = ORVO_NATIVE_VIEW_MAGIC;
-  view_.kind = ORVO_VIEW_HEADLESS;
-  view_.width = width_;
-  view_.height = height_;
-  OpenIn("a headless view");
-}
-
-void EditorView::OpenInX11Window(uint32_t window, const std::string& display) {
-  Close();
-  display_ = display;
-  view_ = OrvoNativeView{};
-  view_.magic = ORVO_NATIVE_VIEW_MAGIC;
-  view_.kind = ORVO_VIEW_X11;
-  view_.x11Window = window;
-  view_.x11Display = display_.empty() ? nullptr : display_.c_str();
-  OpenIn("the X11 window");
-}
-
-void EditorView::OpenIn(const char* what) {
-  container_ = new HostViewContainer(&view_);
-  binding_->SetViewContainer(container_);
-  if (!IsOpen()) {
-    Close();
-    throw HostError(std::string("the editor did not open in ") + what);
-  }
-}
-
-void EditorView::Close() {
-  if (container_ == nullptr) return;
-  binding_->SetViewContainer(nullptr);
-  container_->Release();
-  container_ = nullptr;
-}
-
 const OrvoViewDriver& EditorView::Driver() const {
   if (!IsOpen()) throw HostError("the editor is not open");
   return *view_.driver;

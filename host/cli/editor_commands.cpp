@@ -13,8 +13,8 @@
 #include "aax/aax_string.h"
 #include "host/cli/cli_error.h"
 #include "host/cli/commands.h"
+#include "host/cli/editor_top_window.h"
 #include "host/cli/staged_output.h"
-#include "host/cli/x11_top_window.h"
 #include "host/editor_view.h"
 
 namespace OrvoCli {
@@ -161,8 +161,7 @@ void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& o
   int printed = 0;
   try {
     orvo_host::EditorView view(*effect);
-    X11TopWindow window("", "TarvikOrvo", view.Width(), view.Height());
-    view.OpenInX11Window(window.Id(), window.DisplayName());
+    EditorTopWindow window(view, "TarvikOrvo");
     InterruptGuard interruptGuard;
     ChangePrinter printer(*effect, out);
     out << "editing; close the window or press Ctrl-C to finish\n";

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -36,10 +39,12 @@ StagedOutput::StagedOutput(std::string path) : finalPath(std::move(path)) {
   name.push_back('\0');
   const int fd = mkstemp(name.data());
   if (fd < 0) throw ProcessingError("cannot write '" + finalPath + "': " + Reason());
+#ifndef _WIN32
   // mkstemp makes the file private; give it the permissions a plain create would have.
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
+#endif
   close(fd);
   tempPath = name.data();
 }
@@ -56,9 +61,16 @@ void StagedOutput::WriteBytes(std::string_view bytes) {
 }
 
 void StagedOutput::Commit() {
+#ifdef _WIN32
+  // rename does not replace an existing file on Windows; the system's move does, in one step.
+  if (!MoveFileExA(tempPath.c_str(), finalPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    throw ProcessingError("cannot write '" + finalPath + "': error " + std::to_string(GetLastError()));
+  }
+#else
   if (std::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
     throw ProcessingError("cannot write '" + finalPath + "': " + Reason());
   }
+#endif
   committed = true;
 }
 
