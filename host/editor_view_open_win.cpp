@@ -1,6 +1,6 @@
 // Opening the view on Windows: the module's editor window opens as a child of a real window of the host's,
-// and the host drives it through the system's messages. The headless view is a top-level window placed off
-// the screen; its pixels are read back from the editor window's device context.
+// and the host drives it through the system's messages. The headless view is a borderless top-level window
+// that is never activated; its pixels are read back from the editor window's device context.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 namespace orvo_host {
 namespace {
 
-constexpr char kOffscreenClass[] = "OrvoHostOffscreenView";
+constexpr char kHeadlessClass[] = "OrvoHostHeadlessView";
 constexpr int32_t kPumpIdleMs = 10;
 
 HWND Parent(void* context) { return static_cast<HWND>(context); }
@@ -100,25 +100,26 @@ int32_t ReadPixels(void* context, uint32_t* out, int32_t width, int32_t height, 
 constexpr OrvoViewDriver kDriver{
     ORVO_VIEW_DRIVER_VERSION, Pump, MouseMove, MouseButton, Wheel, Key, Leave, Advance, ReadPixels};
 
-HWND MakeOffscreenWindow(int width, int height) {
+HWND MakeHeadlessWindow(int width, int height) {
   static const ATOM registered = [] {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = kOffscreenClass;
+    windowClass.lpszClassName = kHeadlessClass;
     return RegisterClassA(&windowClass);
   }();
   if (registered == 0) return nullptr;
-  // Shown (so that the editor's window paints), but far outside every monitor and never activated.
-  return CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kOffscreenClass, "", WS_POPUP | WS_VISIBLE,
-                         -20000, -20000, width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  // Shown at the screen's origin, so that the editor's window paints and keeps its pixels: Wine keeps none
+  // for the parts of a window outside the screen. Never activated, no task bar entry.
+  return CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kHeadlessClass, "", WS_POPUP | WS_VISIBLE, 0, 0,
+                         width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 }  // namespace
 
 void EditorView::OpenHeadless() {
   Close();
-  HWND window = MakeOffscreenWindow(width_, height_);
+  HWND window = MakeHeadlessWindow(width_, height_);
   if (window == nullptr) throw HostError("no window for the headless view (is there a display?)");
   view_ = OrvoNativeView{};
   view_.kind = ORVO_VIEW_HEADLESS;  // the view owns its window

@@ -75,3 +75,24 @@ PY
     echo "test-windows: render $input, hiss $hiss: the same samples"
   done
 done
+
+# The snapshot equals the Linux one outside the version label, whose text the system's GDI draws (its
+# glyphs are not those of the Linux layer's font rasteriser).
+(cd "$work" && "$linux/bin/orvo-host" snapshot linux.png >/dev/null && wine "$win/bin/orvo-host.exe" snapshot windows.png >/dev/null)
+differing=$(python3 "$root/scripts/png-diff.py" "$work/linux.png" "$work/windows.png" || true)
+[ "$differing" = "231 433 261 441" ] || { echo "test-windows: the snapshots differ at: $differing" >&2; exit 1; }
+echo "test-windows: snapshot: the same pixels outside the version label (231,433)-(261,441)"
+
+# edit: a click on the foot switch of the real window turns bypass on (wineserver -k ends the program).
+(cd "$work" && timeout 60 wine "$win/bin/orvo-host.exe" edit >edit.log 2>&1 &)
+for _ in $(seq 60); do
+  window=$(xdotool search --name '^TarvikOrvo$' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 0.5
+done
+[ -n "$window" ] || { echo "test-windows: the edit window did not appear" >&2; exit 1; }
+sleep 1
+xdotool mousemove --window "$window" 155 350 click 1
+for _ in $(seq 20); do grep -q "Bypass: on" "$work/edit.log" && break; sleep 0.5; done
+grep -q "Bypass: on" "$work/edit.log" || { echo "test-windows: no \"Bypass: on\" after the click" >&2; exit 1; }
+echo "test-windows: edit: a click on the foot switch printed \"Bypass: on\""
