@@ -29,3 +29,9 @@ find_program(ORVO_WINE NAMES wine wine64)
 if(ORVO_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVO_WINE})
 endif()
+
+# Every program and the module carry the C++ runtime, libgcc and the threads library: nothing but system
+# DLLs is needed next to them.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
