@@ -46,6 +46,7 @@ AAX_Result AAX_CEffectGUI::Initialise(AAX_IUnknown* hostController) {
 }
 
 AAX_Result AAX_CEffectGUI::Uninitialise() {
+  UnbindEditor();
   if (effectParameters) effectParameters->Release();
   effectParameters = nullptr;
   controller.reset();
@@ -57,8 +58,12 @@ AAX_Result AAX_CEffectGUI::Notify(uint32_t, const void*, uint32_t) { return aax_
 
 AAX_Result AAX_CEffectGUI::SetViewContainer(AAX_IUnknown* container) {
   if (container) {
+    // The old wrapper stays alive until the editor has let go of it: OpenEditorView either points the
+    // editor at the new one or closes the view.
+    std::unique_ptr<AAX_VViewContainer> previous = std::move(viewContainer);
     viewContainer = std::make_unique<AAX_VViewContainer>(container);
     OpenEditorView();
+    previous.reset();
     // The parameter refresh: every identifier is asked for; ParameterUpdated has nothing to do with it.
     int32_t count = 0;
     if (effectParameters && effectParameters->ParameterCount(&count) == aax_status::kOk) {
@@ -68,8 +73,8 @@ AAX_Result AAX_CEffectGUI::SetViewContainer(AAX_IUnknown* container) {
       }
     }
   } else {
-    viewContainer.reset();
     CloseEditorView();
+    viewContainer.reset();
   }
   return aax_status::kOk;
 }
@@ -83,18 +88,33 @@ AAX_Result AAX_CEffectGUI::CustomLabel(const char*, AAX_IString*) const {
   return aax_status::kHostObjectMissing;
 }
 
+AAX_CEffectGUI_IPLUG::~AAX_CEffectGUI_IPLUG() { UnbindEditor(); }
+
 void AAX_CEffectGUI_IPLUG::BindEditor() {
+  UnbindEditor();
   auto* plugin = dynamic_cast<IPlugBase*>(effectParameters);
   editor = plugin ? plugin->Editor() : nullptr;
 }
 
+// The editor belongs to the instance, which may go once the binding lets go of it. A view this binding
+// opened is closed first, so the editor keeps no window and no pointer to the binding's container wrapper.
+void AAX_CEffectGUI_IPLUG::UnbindEditor() {
+  if (editor != nullptr && viewContainer && editor->HostView() == viewContainer.get()) CloseEditorView();
+  editor = nullptr;
+}
+
 // The editor's window opens as a child of the host's native view; the editor keeps the view container to
-// resize the view and to offer parameter clicks to the host.
+// resize the view and to offer parameter clicks to the host. A container without a native view closes a
+// view that is open, since the editor must not keep the wrapper of the container it replaces.
 void AAX_CEffectGUI_IPLUG::OpenEditorView() {
   void* handle = viewContainer ? viewContainer->NativeView() : nullptr;
-  if (handle == nullptr || editor == nullptr) return;
+  if (editor == nullptr) return;
+  if (handle == nullptr) {
+    CloseEditorView();
+    return;
+  }
   editor->SetHostView(viewContainer.get());
-  editor->OpenEditorWindow(static_cast<HWND>(handle));
+  if (editor->OpenEditorWindow(static_cast<HWND>(handle)) == nullptr) editor->SetHostView(nullptr);
 }
 
 void AAX_CEffectGUI_IPLUG::CloseEditorView() {

@@ -35,6 +35,8 @@ class AAX_CEffectGUI : public AAX_IEffectGUI {
 
  protected:
   virtual void BindEditor() {}
+  // Closes an open view and forgets the editor; run before the instance reference is given up.
+  virtual void UnbindEditor() {}
   virtual void OpenEditorView() {}
   virtual void CloseEditorView() {}
 
@@ -49,6 +51,8 @@ class AAX_CEffectGUI : public AAX_IEffectGUI {
 
 class AAX_CEffectGUI_IPLUG : public AAX_CEffectGUI {
  public:
+  // A binding released while its view is open closes the view first.
+  ~AAX_CEffectGUI_IPLUG() override;
   IGraphics* Editor() const { return editor; }
   // The editor's width and height; the point is left alone without an editor.
   AAX_Result ViewSize(AAX_Point* size) const override;
@@ -56,6 +60,7 @@ class AAX_CEffectGUI_IPLUG : public AAX_CEffectGUI {
  protected:
   // The editor attached to the plug-in behind the effect-parameters interface; none without either.
   void BindEditor() override;
+  void UnbindEditor() override;
   void OpenEditorView() override;
   void CloseEditorView() override;
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "aax/iplug_aax.h"
-#include "editor/igraphics.h"
 #include "framework/drawing_layer.h"
+#include "framework/editor_seam.h"
 
 namespace {
 constexpr double kTicksPerQuarter = 960000.0;
@@ -132,8 +132,7 @@ void IPlugAAX::HostTimeInfo(TransportInfo* record) {
 // Passes a new editor size to the host's view and rebuilds the drawing layer over the new back buffer.
 void IPlugAAX::ResizeEditor(int32_t width, int32_t height) {
   IGraphics* graphics = Editor();
-  if (graphics == nullptr || graphics->HostView() == nullptr) return;
-  graphics->HostView()->SetViewSize(static_cast<float>(height), static_cast<float>(width));
+  if (graphics == nullptr || !InstalledEditorSeam()->resizeHostView(*graphics, width, height)) return;
   SpareHook32();
   if (drawingLayer != nullptr) drawingLayer->Rebuild(*graphics);
 }

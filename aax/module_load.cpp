@@ -1,5 +1,6 @@
-// Built into the module only: the Linux stand-in for the loader's call of the entry point. The module's
-// handle is the base address the dynamic loader mapped it at.
+// Built into the loadable binaries that carry the editor (the module, the LV2 interface) and nothing else:
+// the Linux stand-in for the loader's call of the entry point. The binary's handle is the base address the
+// dynamic loader mapped it at.
 #include <dlfcn.h>
 
 #include <initializer_list>

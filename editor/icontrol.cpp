@@ -34,8 +34,10 @@ void IControl::ScaleText(double) {}
 static bool Differs(double a, double b) { return !(a == b); }
 
 void IControl::ApplyPluginValue(double v) {
-  // The first value from the plug-in side becomes the double-click default.
-  if (DefaultValue() < 0.0) {
+  // The first value from the plug-in side becomes the double-click default: the parameter's value when the
+  // editor was attached. A control without a parameter (the lamp) is only ever driven by the plug-in, and
+  // whatever it first showed is no value a user could ask for.
+  if (paramIndex >= 0 && DefaultValue() < 0.0) {
     defaultValue.store(v, std::memory_order_relaxed);
     StoreValue(v);
   }
@@ -70,10 +72,12 @@ void IControl::SetGreyed(bool g) {
 bool IControl::HitTest(int32_t x, int32_t y) { return !hitRect.Empty() && hitRect.Contains(x, y); }
 
 void IControl::MarkDirty(bool notify) {
-  const double v = Value();
-  // NaN is not below the low bound, and the smaller of the high bound and NaN is the high bound.
-  const double clamped = v < clampLow ? clampLow : (v < clampHigh ? v : clampHigh);
-  StoreValue(clamped);
+  // Only a value outside the range is written back, and only over the value it was clamped from: a value the
+  // host stored on another thread since it was read is never replaced by this older snapshot.
+  double v = Value();
+  double clamped = Clamp(v);
+  while (Differs(clamped, v) && !value.compare_exchange_weak(v, clamped, std::memory_order_relaxed))
+    clamped = Clamp(v);
   // redrawPending before dirty: see MarkClean.
   SetRedrawPending();
   dirty.store(true);
@@ -88,8 +92,17 @@ void IControl::MarkDirty(bool notify) {
     }
     if (param != nullptr && nameDisplay != nullptr) nameDisplay->SetDisplayText(param->Name());
   }
-  // Every other control bound to the parameter follows; this one finds its value unchanged.
-  if (IGraphics* graphics = Graphics()) graphics->PushParameterToControls(paramIndex, clamped, true);
+  // Every other control bound to the parameter follows. This one is left out: pushing its own snapshot back
+  // to itself could only undo a newer value.
+  if (IGraphics* graphics = Graphics()) graphics->PushToControlsExcept(paramIndex, clamped, this);
+}
+
+// NaN is not below the low bound, and the smaller of the high bound and NaN is the high bound.
+double IControl::Clamp(double v) const { return v < clampLow ? clampLow : (v < clampHigh ? v : clampHigh); }
+
+void IControl::MarkForRedraw() {
+  SetRedrawPending();
+  dirty.store(true);
 }
 
 // dirty becomes what redrawPending was, and redrawPending is cleared. Clearing dirty first and setting it

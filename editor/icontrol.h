@@ -53,6 +53,8 @@ class IControl {
   virtual void ApplyAuxValue(int32_t entry, double v);
   virtual void MoveTo(int32_t x, int32_t y);
 
+  // Sets the two redraw flags and nothing else: the value is left to whoever last stored it.
+  void MarkForRedraw();
   void PromptValueEntry();
   int32_t FindAuxParam(int32_t paramIndex) const;
   // Makes the control follow a further parameter; entries are added before the editor is attached.
@@ -101,6 +103,7 @@ class IControl {
   // Sets the value without telling anyone; the caller marks the control dirty.
   void StoreValue(double v) { value.store(v, std::memory_order_relaxed); }
   void SetRedrawPending() { redrawPending.store(true); }
+  double Clamp(double v) const;
 
   int32_t entryCharLimit = 7;
   TextStyle textStyle;

@@ -5,13 +5,37 @@
 #include <cstdio>
 #include <cstring>
 
+#include "aax/aax_wrappers.h"
 #include "editor/graphics_caches.h"
+#include "framework/editor_seam.h"
 #include "framework/iplug_base.h"
 #include "raster/blit.h"
+
+namespace {
+
+const EditorSeam graphicsSeam = {
+    [](IGraphics& editor) { editor.PrepareBackBuffer(); },
+    [](IGraphics& editor, int32_t paramIndex, double value, bool normalised) {
+      editor.PushParameterToControls(paramIndex, value, normalised);
+    },
+    [](IGraphics& editor, int32_t controlIndex, double value) {
+      if (IControl* control = editor.ControlAt(controlIndex)) control->ApplyPluginValue(value);
+    },
+    [](IGraphics& editor, int32_t width, int32_t height) {
+      if (editor.HostView() == nullptr) return false;
+      editor.HostView()->SetViewSize(static_cast<float>(height), static_cast<float>(width));
+      return true;
+    },
+    [](IGraphics* editor) { delete editor; },
+};
+
+}  // namespace
 
 IGraphics::IGraphics(IPlugBase* owner, int32_t w, int32_t h, int32_t rate)
     : plugin(owner), width(w), height(h), fps(rate > 0 ? rate : 60) {
   InitializeCriticalSection(&lock);
+  // The plug-in base reaches every editor through this seam.
+  InstallEditorSeam(&graphicsSeam);
 }
 
 IGraphics::~IGraphics() {
@@ -188,8 +212,10 @@ bool IGraphics::RedrawArea(const ControlRect& rect) {
   return PresentArea(rect);
 }
 
+// Flags only: opening a window runs while the host may push values, and a control re-storing (or passing on)
+// the value it read a moment earlier would undo the host's newer one.
 void IGraphics::MarkAllDirty() {
-  for (const auto& control : controls) control->MarkDirty(false);
+  for (const auto& control : controls) control->MarkForRedraw();
 }
 
 void IGraphics::PushParameterToControls(int32_t paramIndex, double value, bool normalised) {
@@ -198,6 +224,10 @@ void IGraphics::PushParameterToControls(int32_t paramIndex, double value, bool n
     if (param == nullptr) return;
     value = param->ToNormalised(value);
   }
+  PushToControlsExcept(paramIndex, value, nullptr);
+}
+
+void IGraphics::PushToControlsExcept(int32_t paramIndex, double value, const IControl* except) {
   // A control that changes here marks itself dirty, which would pass its own value on again: controls
   // whose ranges disagree, or two threads pushing at once, could then bounce values between them through
   // ever deeper calls. This loop already reaches every control of the parameter, so a push made while
@@ -206,6 +236,7 @@ void IGraphics::PushParameterToControls(int32_t paramIndex, double value, bool n
   if (pushing) return;
   pushing = true;
   for (const auto& control : controls) {
+    if (control.get() == except) continue;
     if (control->ParamIndex() == paramIndex) control->ApplyPluginValue(value);
     const int32_t entry = control->FindAuxParam(paramIndex);
     if (entry >= 0) control->ApplyAuxValue(entry, value);

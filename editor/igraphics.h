@@ -100,6 +100,8 @@ class IGraphics {
 
   // Values from the plug-in side; plain values (normalised false) are normalised by the parameter first.
   void PushParameterToControls(int32_t paramIndex, double value, bool normalised);
+  // The same push (normalised), leaving out one control: the one whose change it passes on.
+  void PushToControlsExcept(int32_t paramIndex, double value, const IControl* except);
   void RequestValueEntry(IControl* control, PluginParam* param, const ControlRect& rect);
 
   // Event dispatch, in editor coordinates.
@@ -112,6 +114,9 @@ class IGraphics {
   bool DispatchKey(int32_t x, int32_t y, int32_t key);
   bool DispatchHover(int32_t x, int32_t y, const MouseMods& mods);
   void DispatchLeave();
+  // For a press whose release will not come (the window closes or opens): drops the capture and ends the
+  // host edit the press began, so the host sees a release for every touch.
+  void EndMouseGesture();
 
   IPlugBase* Plugin() const { return plugin; }
   int32_t Width() const { return width; }
@@ -127,6 +132,7 @@ class IGraphics {
   // Position of the topmost control under (x, y) that is neither hidden nor greyed, or -1.
   int32_t HitTestFromTop(int32_t x, int32_t y, bool acceptHoverWhenGreyed) const;
   void Renumber();
+  void EndPendingEdit();
   // The font of a style from the process-wide font cache, created on a miss; none when it cannot be made.
   LICE_IFont* FontFor(TextStyle& style);
   // Steps 1 to 4 of drawing text: the font with its colour set, and the drawing flags.
@@ -146,6 +152,7 @@ class IGraphics {
   int32_t height;
   int32_t fps;
   int32_t captureIndex = -1;
+  int32_t editParam = -1;  // parameter whose host edit a press began and no release has ended yet
   int32_t hoverIndex = -1;
   int32_t lastX = 0;
   int32_t lastY = 0;

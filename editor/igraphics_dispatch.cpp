@@ -17,6 +17,7 @@ int32_t IGraphics::HitTestFromTop(int32_t x, int32_t y, bool acceptHoverWhenGrey
 }
 
 void IGraphics::DispatchMouseDown(int32_t x, int32_t y, const MouseMods& mods) {
+  EndPendingEdit();  // a press whose release never came
   captureIndex = -1;
   lastX = lastY = -1;
   const int32_t hit = HitTestFromTop(x, y, false);
@@ -48,7 +49,10 @@ void IGraphics::DispatchMouseDown(int32_t x, int32_t y, const MouseMods& mods) {
     std::snprintf(id, sizeof id, "%i", static_cast<int>(param + 1));
     if (hostView->ParameterMouseDown(id, mask) == 0) return;
   }
-  if (param >= 0 && plugin != nullptr) plugin->BeginHostEdit(param);
+  if (param >= 0 && plugin != nullptr) {
+    plugin->BeginHostEdit(param);
+    editParam = param;
+  }
   control->HandleMouseDown(x, y, mods);
 }
 
@@ -58,7 +62,20 @@ void IGraphics::DispatchMouseUp(int32_t x, int32_t y, const MouseMods& mods) {
   if (control == nullptr) return;
   captureIndex = lastX = lastY = -1;
   control->HandleMouseUp(x, y, mods);
-  if (control->ParamIndex() >= 0 && plugin != nullptr) plugin->EndHostEdit(control->ParamIndex());
+  // Only the edit its press began: a release after a double click, after a click the host claimed or
+  // after a press outside the editor has none to end.
+  EndPendingEdit();
+}
+
+void IGraphics::EndPendingEdit() {
+  const int32_t param = editParam;
+  editParam = -1;
+  if (param >= 0 && plugin != nullptr) plugin->EndHostEdit(param);
+}
+
+void IGraphics::EndMouseGesture() {
+  captureIndex = lastX = lastY = -1;
+  EndPendingEdit();
 }
 
 void IGraphics::DispatchMouseDrag(int32_t x, int32_t y, const MouseMods& mods) {

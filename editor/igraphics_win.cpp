@@ -3,7 +3,6 @@
 #include "editor/igraphics_win.h"
 
 #include <strings.h>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -20,8 +19,6 @@ constexpr UINT_PTR kRedrawTimer = 2;
 // different threads keep the class consistent.
 std::mutex classLock;
 int32_t openWindows = 0;
-// The timer rate of the window being created, read by its WM_CREATE during CreateWindowExA.
-std::atomic<int32_t> creationTimerRate{60};
 
 MouseMods ModsFromKeyState(WPARAM keyState) {
   MouseMods mods;
@@ -58,7 +55,11 @@ int32_t KeyCodeForVirtualKey(WPARAM key) {
 IGraphicsWin::IGraphicsWin(IPlugBase* plugin, int32_t w, int32_t h, int32_t rate)
     : IGraphics(plugin, w, h, rate) {}
 
-IGraphicsWin::~IGraphicsWin() { CloseEditorWindow(); }
+// The plug-in deletes its editor while it is being destroyed: there is no host left to end an edit with.
+IGraphicsWin::~IGraphicsWin() {
+  editParam = -1;
+  CloseEditorWindow();
+}
 
 int32_t IGraphicsWin::OpenWindowCount() {
   std::lock_guard<std::mutex> hold(classLock);
@@ -66,6 +67,7 @@ int32_t IGraphicsWin::OpenWindowCount() {
 }
 
 HWND IGraphicsWin::OpenEditorWindow(HWND parent) {
+  EndMouseGesture();  // a new window starts with no press of an old one
   RECT place{0, 0, width, height};
   if (window != nullptr) {
     // Reopening: the window keeps its size and its offset inside its parent.
@@ -89,7 +91,6 @@ HWND IGraphicsWin::OpenEditorWindow(HWND parent) {
     }
     ++openWindows;
   }
-  creationTimerRate.store(fps);
   window = CreateWindowExA(0, kClassName, "IPlug", WS_CHILD | WS_VISIBLE, place.left, place.top,
                            place.right - place.left, place.bottom - place.top, parent, nullptr,
                            moduleInstance, this);
@@ -109,6 +110,7 @@ void IGraphicsWin::CloseEditorWindow() {
   window = nullptr;
   DestroyWindow(closing);
   ReleaseClass();
+  EndMouseGesture();
 }
 
 // A class still in use by a window cannot be unregistered, so the window goes first.
@@ -139,7 +141,9 @@ LRESULT CALLBACK IGraphicsWin::WindowProc(HWND hwnd, UINT message, WPARAM wParam
   if (message == WM_CREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    const int32_t rate = creationTimerRate.load();
+    // The rate travels with the editor itself, so editors opening on two threads at once keep their own.
+    const auto* graphics = static_cast<const IGraphicsWin*>(create->lpCreateParams);
+    const int32_t rate = graphics != nullptr ? graphics->Fps() : 60;
     SetTimer(hwnd, kRedrawTimer, static_cast<UINT>(std::trunc(1000.0 / rate)), nullptr);
     return 0;
   }
@@ -179,6 +183,7 @@ LRESULT IGraphicsWin::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
       // open finds it there.
       window = nullptr;
       ReleaseClass();
+      EndMouseGesture();
       return 0;
     case WM_KEYDOWN: {
       const int32_t key = KeyCodeForVirtualKey(wParam);

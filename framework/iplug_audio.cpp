@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/host_float.h"
 #include "framework/iplug_base.h"
 
 namespace {
@@ -103,8 +104,9 @@ void IPlugBase::BindOutputs(int32_t start, int32_t count, float* const* hostOutp
 void IPlugBase::WriteConnectedOutputs(int32_t frames) {
   for (auto& output : outputs) {
     if (!output->connected || output->destination == nullptr) continue;
-    for (int32_t s = 0; s < frames; ++s)
-      output->destination[s] = static_cast<float>(output->scratch[static_cast<size_t>(s)]);
+    const double* scratch = output->scratch.data();
+    float* destination = output->destination;
+    for (int32_t s = 0; s < frames; ++s) destination[s] = ToHostFloat(scratch[s]);
   }
 }
 

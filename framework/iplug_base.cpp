@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/igraphics.h"
 #include "framework/drawing_layer.h"
+#include "framework/editor_seam.h"
 #include "framework/trace.h"
 
 IPlugBase::IPlugBase(int32_t paramCount, const char* channelString, int32_t presetCount,
@@ -54,7 +54,7 @@ IPlugBase::IPlugBase(int32_t paramCount, const char* channelString, int32_t pres
 IPlugBase::~IPlugBase() {
   // The editor goes first: its controls refer to the parameters. The drawing layer draws into the editor's
   // back buffer, which is gone by then; it only releases what it made.
-  delete editor;
+  if (editor != nullptr) InstalledEditorSeam()->release(editor);
   editor = nullptr;
   params.clear();
   presets.clear();

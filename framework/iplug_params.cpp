@@ -1,9 +1,10 @@
 // Parameter routing between the host adapter, the editor and the plug-in's hooks, and the editor seam.
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 
-#include "editor/igraphics.h"
 #include "framework/drawing_layer.h"
+#include "framework/editor_seam.h"
 #include "framework/iplug_base.h"
 #include "framework/trace.h"
 
@@ -33,14 +34,23 @@ bool IPlugBase::ValuesMatch(const double* values, int32_t start) {
   return true;
 }
 
+namespace {
+std::atomic<const EditorSeam*> editorSeam{nullptr};
+}  // namespace
+
+void InstallEditorSeam(const EditorSeam* seam) { editorSeam.store(seam, std::memory_order_release); }
+const EditorSeam* InstalledEditorSeam() { return editorSeam.load(std::memory_order_acquire); }
+
 void IPlugBase::AttachEditor(IGraphics* newEditor) {
-  if (newEditor == nullptr) return;
+  // An editor exists only once the editor layer has installed its seam.
+  const EditorSeam* seam = InstalledEditorSeam();
+  if (newEditor == nullptr || seam == nullptr) return;
   IPlugLockGuard guard(*this);
-  newEditor->PrepareBackBuffer();
+  seam->prepareBackBuffer(*newEditor);
   // The first value each control receives becomes its double-click default.
   for (int32_t i = 0; i < ParamCount(); ++i)
-    newEditor->PushParameterToControls(i, params[static_cast<size_t>(i)]->NormalisedValue(), true);
-  if (editor != nullptr && editor != newEditor) delete editor;
+    seam->pushParameter(*newEditor, i, params[static_cast<size_t>(i)]->NormalisedValue(), true);
+  if (editor != nullptr && editor != newEditor) seam->release(editor);
   editor = newEditor;
   if (drawingLayer != nullptr) drawingLayer->Attach(*editor);
 }
@@ -55,10 +65,9 @@ void IPlugBase::PushValuesToEditor() {
 }
 
 void IPlugBase::PushParamToEditor(int32_t index, double value, bool normalised) {
-  if (editor != nullptr) editor->PushParameterToControls(index, value, normalised);
+  if (editor != nullptr) InstalledEditorSeam()->pushParameter(*editor, index, value, normalised);
 }
 
 void IPlugBase::ApplyToEditorControl(int32_t controlIndex, double value) {
-  if (editor == nullptr) return;
-  if (IControl* control = editor->ControlAt(controlIndex)) control->ApplyPluginValue(value);
+  if (editor != nullptr) InstalledEditorSeam()->applyToControl(*editor, controlIndex, value);
 }

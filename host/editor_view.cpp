@@ -33,9 +33,30 @@ EditorView::EditorView(EffectInstance& effect) {
 }
 
 EditorView::~EditorView() {
+  if (binding_ == nullptr) return;
   Close();
   binding_->Uninitialise();
   binding_->Release();
+}
+
+void EditorView::OfferContainerWithoutView() {
+  if (binding_ == nullptr) return;
+  auto* blind = new HostViewContainer(nullptr);
+  binding_->SetViewContainer(blind);
+  if (container_ != nullptr) container_->Release();
+  container_ = blind;
+}
+
+void EditorView::ReleaseBindingWhileOpen() {
+  if (binding_ == nullptr) return;
+  binding_->Release();
+  binding_ = nullptr;
+  if (container_ != nullptr) container_->Release();
+  container_ = nullptr;
+}
+
+void EditorView::RequireBinding() const {
+  if (binding_ == nullptr) throw HostError("the editor binding has been released");
 }
 
 const OrvoViewDriver& EditorView::Driver() const {

@@ -44,6 +44,12 @@ class EditorView {
   void Close();
   bool IsOpen() const { return view_.driver != nullptr; }
 
+  // What careless hosts do, for the validator: hand the binding a container without a native view while
+  // the editor is open, or release the binding while its view is open (without closing or uninitialising
+  // it first). After the release the binding is gone; only IsOpen, Pump and the destructor remain of use.
+  void OfferContainerWithoutView();
+  void ReleaseBindingWhileOpen();
+
   // Delivers pending events and due timers; returns the milliseconds until the next timer (-1: none,
   // -2: the display has gone).
   int32_t Pump();
@@ -63,6 +69,7 @@ class EditorView {
 
  private:
   void OpenIn(const char* what);
+  void RequireBinding() const;
   const OrvoViewDriver& Driver() const;
 
   AAX_IEffectGUI* binding_ = nullptr;

@@ -5,6 +5,7 @@
 namespace orvo_host {
 
 void EditorView::OpenHeadless() {
+  RequireBinding();
   Close();
   view_ = OrvoNativeView{};
   view_.magic = ORVO_NATIVE_VIEW_MAGIC;
@@ -15,6 +16,7 @@ void EditorView::OpenHeadless() {
 }
 
 void EditorView::OpenInX11Window(uint32_t window, const std::string& display) {
+  RequireBinding();
   Close();
   display_ = display;
   view_ = OrvoNativeView{};
@@ -36,7 +38,7 @@ void EditorView::OpenIn(const char* what) {
 
 void EditorView::Close() {
   if (container_ == nullptr) return;
-  binding_->SetViewContainer(nullptr);
+  if (binding_ != nullptr) binding_->SetViewContainer(nullptr);
   container_->Release();
   container_ = nullptr;
 }

@@ -118,6 +118,7 @@ HWND MakeHeadlessWindow(int width, int height) {
 }  // namespace
 
 void EditorView::OpenHeadless() {
+  RequireBinding();
   Close();
   HWND window = MakeHeadlessWindow(width_, height_);
   if (window == nullptr) throw HostError("no window for the headless view (is there a display?)");
@@ -132,6 +133,7 @@ void EditorView::OpenInX11Window(uint32_t, const std::string&) {
 }
 
 void EditorView::OpenInWindow(void* window) {
+  RequireBinding();
   Close();
   view_ = OrvoNativeView{};
   view_.driverContext = window;
@@ -151,7 +153,7 @@ void EditorView::OpenIn(const char* what) {
 void EditorView::Close() {
   HWND parent = Parent(view_.driverContext);
   if (container_ != nullptr) {
-    binding_->SetViewContainer(nullptr);
+    if (binding_ != nullptr) binding_->SetViewContainer(nullptr);
     container_->Release();
     container_ = nullptr;
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lv2/lv2_ports.h"
+#include "plugin/factory_presets.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const char* const kPrefixes =
     "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
@@ -49,6 +51,20 @@ std::string Quoted(const std::string& text) {
 
 std::string Uri(const std::string& uri) { return "<" + uri + ">"; }
 
+// Licence, homepage and e-mail come from the build's configuration (ORVO_LICENSE_URI, ORVO_HOMEPAGE,
+// ORVO_MAINTAINER_EMAIL); a value left empty is not described.
+std::string ProjectLinks() {
+  std::string links;
+  if (*ORVO_LICENSE_URI != '\0') links += "  doap:license " + Uri(ORVO_LICENSE_URI) + " ;\n";
+  if (*ORVO_HOMEPAGE != '\0') links += "  doap:homepage " + Uri(ORVO_HOMEPAGE) + " ;\n";
+  return links;
+}
+
+std::string MaintainerMail() {
+  return *ORVO_MAINTAINER_EMAIL != '\0' ? std::string(" ; foaf:mbox <mailto:") + ORVO_MAINTAINER_EMAIL + ">"
+                                        : "";
+}
+
 // A knob whose range is 0 to 100 shows a percentage of its travel.
 bool IsPercent(const PluginParam& p) { return p.Kind() == kParamFloat && p.Min() == 0.0 && p.Max() == 100.0; }
 
@@ -65,6 +81,11 @@ void WriteControlPort(std::ostream& out, uint32_t index, const PluginParam& p) {
       out << " ;\n    lv2:scalePoint [ rdfs:label " << Quoted(text) << " ; rdf:value " << Number(value)
           << " ]";
     }
+  } else if (index == kAttack) {
+    // Attack sets the envelope's rise time, 1.6 s at 0 down to 0.1 s at 100, along the knob's travel: no
+    // LV2 unit describes a scale that runs backwards, so the port says it in words.
+    out << " ;\n    rdfs:comment \"Rise time of the sustain envelope: 0 is the slowest (1.6 s), 100 the "
+           "fastest (0.1 s).\"";
   } else {
     if (p.Kind() == kParamFloat && p.Step() == 1.0) out << " ;\n    lv2:portProperty lv2:integer";
     if (IsPercent(p)) out << " ;\n    units:unit units:pc";
@@ -76,11 +97,12 @@ void WritePlugin(std::ostream& out, int channels, const TarvikOrvo& plugin) {
   out << Uri(PluginUri(channels)) << "\n  a lv2:Plugin, lv2:CompressorPlugin ;\n"
       << "  doap:name " << Quoted(std::string(plugin.EffectName()) + (channels == 1 ? " Mono" : " Stereo"))
       << " ;\n  lv2:project " << Uri(kProjectUri) << " ;\n"
-      << "  lv2:minorVersion " << ((plugin.VendorVersion() >> 8) & 0xFF) << " ;\n"
+      << ProjectLinks() << "  lv2:minorVersion " << ((plugin.VendorVersion() >> 8) & 0xFF) << " ;\n"
       << "  lv2:microVersion " << (plugin.VendorVersion() & 0xFF) << " ;\n"
       << "  lv2:optionalFeature lv2:hardRTCapable, opts:options, urid:map ;\n"
       << "  opts:supportedOption bufsz:maxBlockLength, bufsz:nominalBlockLength ;\n"
-      << "  lv2:extensionData state:interface ;\n";
+      << "  lv2:extensionData state:interface ;\n"
+      << "  ui:ui " << Uri(kUiUri) << " ;\n";
   if (channels == 2)
     out << "  pg:mainInput <" << PluginUri(channels) << "#in> ;\n  pg:mainOutput <" << PluginUri(channels)
         << "#out> ;\n";
@@ -126,32 +148,45 @@ void WritePlugin(std::ostream& out, int channels, const TarvikOrvo& plugin) {
   }
 }
 
-std::string DefaultDocument(const TarvikOrvo& plugin) {
-  std::string text;
-  const PresetSlot* preset = plugin.PresetAt(0);
-  if (preset != nullptr) preset->state.ReadString(0, &text);
-  return text;
+std::string PresetUri(int channels, const factory_presets::Preset& preset) {
+  return std::string(PluginUri(channels)) + "#" + std::string(preset.name);
 }
 
-void WritePreset(std::ostream& out, int channels, const TarvikOrvo& plugin) {
-  out << Uri(std::string(PluginUri(channels)) + "#default") << "\n  a pset:Preset ;\n"
-      << "  lv2:appliesTo " << Uri(PluginUri(channels)) << " ;\n  rdfs:label \"Default\" ;\n";
+// The preset's port values and the state document the plug-in itself writes once they are set.
+void WritePreset(std::ostream& out, int channels, const factory_presets::Preset& preset) {
+  TarvikOrvo* plugin = CreateEffectWithoutEditor();
+  for (const factory_presets::Setting& setting : preset.settings)
+    for (int32_t i = 0; i < plugin->ParamCount(); ++i)
+      if (setting.param == plugin->ParamAt(i)->Name()) plugin->ParamAt(i)->SetValue(setting.value);
+  plugin->NotifyAllParametersChanged(kChangeFromRestore);
+  StateChunk chunk;
+  std::string document;
+  plugin->SerializeState(chunk);
+  chunk.ReadString(0, &document);
+
+  out << Uri(PresetUri(channels, preset)) << "\n  a pset:Preset ;\n"
+      << "  lv2:appliesTo " << Uri(PluginUri(channels)) << " ;\n  rdfs:label "
+      << Quoted(std::string(preset.label)) << " ;\n";
   for (uint32_t i = 0; i < kParamPorts; ++i) {
-    const PluginParam& p = *plugin.ParamAt(static_cast<int32_t>(i));
-    out << "  lv2:port [ lv2:symbol " << Quoted(PortSymbol(p)) << " ; pset:value " << Number(p.DefaultValue())
+    const PluginParam& p = *plugin->ParamAt(static_cast<int32_t>(i));
+    out << "  lv2:port [ lv2:symbol " << Quoted(PortSymbol(p)) << " ; pset:value " << Number(p.Value())
         << " ] ;\n";
   }
-  out << "  state:state [ " << Uri(kStateDocumentUri) << " " << Quoted(DefaultDocument(plugin)) << " ] .\n\n";
+  out << "  state:state [ " << Uri(kStateDocumentUri) << " " << Quoted(document) << " ] .\n\n";
+  plugin->Release();
 }
 
 std::string Manifest() {
   std::ostringstream out;
   out << kPrefixes;
+  out << Uri(kUiUri) << "\n  a ui:X11UI ;\n  ui:binary " << Uri(kUiBinaryName)
+      << " ;\n  rdfs:seeAlso <tarvikorvo.ttl> .\n\n";
   for (int channels : {1, 2}) {
     out << Uri(PluginUri(channels)) << "\n  a lv2:Plugin ;\n  lv2:binary " << Uri(kBinaryName)
         << " ;\n  rdfs:seeAlso <tarvikorvo.ttl> .\n\n";
-    out << Uri(std::string(PluginUri(channels)) + "#default") << "\n  a pset:Preset ;\n  lv2:appliesTo "
-        << Uri(PluginUri(channels)) << " ;\n  rdfs:seeAlso <presets.ttl> .\n\n";
+    for (const factory_presets::Preset& preset : factory_presets::kPresets)
+      out << Uri(PresetUri(channels, preset)) << "\n  a pset:Preset ;\n  lv2:appliesTo "
+          << Uri(PluginUri(channels)) << " ;\n  rdfs:seeAlso <presets.ttl> .\n\n";
   }
   return out.str();
 }
@@ -174,19 +209,25 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  TarvikOrvo* plugin = CreateEffectInstance();
+  TarvikOrvo* plugin = CreateEffectWithoutEditor();
 
   std::ostringstream description;
   description << kPrefixes << Uri(kProjectUri) << "\n  a doap:Project ;\n  doap:name "
-              << Quoted(plugin->EffectName()) << " ;\n  doap:maintainer [ foaf:name "
-              << Quoted(plugin->ManufacturerName()) << " ] .\n\n"
+              << Quoted(plugin->EffectName()) << " ;\n"
+              << ProjectLinks() << "  doap:maintainer [ foaf:name " << Quoted(plugin->ManufacturerName())
+              << MaintainerMail() << " ] .\n\n"
               << Uri(kStateDocumentUri) << "\n  a rdf:Property ;\n  rdfs:label \"state document\" ;\n"
               << "  rdfs:comment \"The effect's settings: a JSON document of parameter names and plain "
                  "values.\" .\n\n";
   for (int channels : {1, 2}) WritePlugin(description, channels, *plugin);
+  description << Uri(kUiUri) << "\n  a ui:X11UI ;\n  ui:binary " << Uri(kUiBinaryName) << " ;\n"
+              << "  lv2:requiredFeature ui:parent, ui:idleInterface ;\n"
+              << "  lv2:optionalFeature ui:resize, ui:touch ;\n  lv2:extensionData ui:idleInterface .\n\n";
   std::ostringstream presets;
   presets << kPrefixes;
-  for (int channels : {1, 2}) WritePreset(presets, channels, *plugin);
+  for (int channels : {1, 2})
+    for (const factory_presets::Preset& preset : factory_presets::kPresets)
+      WritePreset(presets, channels, preset);
   plugin->Release();
 
   const bool ok = WriteFile(dir / "manifest.ttl", Manifest()) &&

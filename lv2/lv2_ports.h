@@ -20,6 +20,10 @@ constexpr const char* kStereoUri = "urn:tarvik:tarvikorvo:stereo";
 // The state property that holds the effect's JSON state document as an atom:String.
 constexpr const char* kStateDocumentUri = "urn:tarvik:tarvikorvo#document";
 constexpr const char* kBinaryName = "tarvikorvo.so";
+// The pedal editor as both plug-ins' interface, in a binary of its own (the plug-in binary links no
+// drawing code).
+constexpr const char* kUiUri = "urn:tarvik:tarvikorvo:ui";
+constexpr const char* kUiBinaryName = "tarvikorvo_ui.so";
 
 constexpr uint32_t kParamPorts = kParamCountTarvikOrvo;
 constexpr uint32_t kEnabledPort = kParamPorts;  // lv2:enabled: above 0 processes, 0 passes the input through

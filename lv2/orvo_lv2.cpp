@@ -12,6 +12,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/resampling_delay.h"
+
 namespace orvo_lv2 {
 
 namespace {
@@ -56,10 +58,14 @@ OrvoLv2::OrvoLv2(int channelCount, double rate, const LV2_Feature* const* featur
   if (hostLength > 0) blockFrames = std::min(hostLength, kMaxBlockFrames);
   seen.fill(std::numeric_limits<float>::quiet_NaN());
   plugin = CreatePlugin();
+  // The latency the host is told, and by which the bypassed input is delayed, is what the resampling at
+  // this rate measures.
+  const int32_t delay = MeasureResamplingDelay(static_cast<int32_t>(rate), plugin->engine.oversampling);
+  crossfade = std::make_unique<BypassCrossfade>(channels, rate, delay, blockFrames);
 }
 
 OrvoLv2::PluginPtr OrvoLv2::CreatePlugin() const {
-  PluginPtr created(CreateEffectInstance());
+  PluginPtr created(CreateEffectWithoutEditor());
   TarvikOrvo& p = *created;
   IPlugLockGuard guard(p);
   // The mono plug-in feeds the engine's second channel silence, and the engine hears a mono source.
@@ -113,7 +119,6 @@ void OrvoLv2::ApplyControlPorts() {
     const int32_t index = static_cast<int32_t>(i);
     PluginParam& param = *plugin->ParamAt(index);
     ApplyPortValue(param, value);
-    plugin->PushParamToEditor(index, param.NormalisedValue(), true);
     plugin->ParameterChanged(index, kChangeFromHost);
   }
 }
@@ -127,7 +132,10 @@ void OrvoLv2::Run(uint32_t frames) {
   TarvikOrvo& p = *plugin;
   IPlugLockGuard guard(p);
   ApplyControlPorts();
-  if (latency != nullptr) *latency = static_cast<float>(p.Latency());
+  // The crossfade plays the foot switch's part, so the engine keeps processing and a switch either way
+  // is as smooth and as late as the host's bypass.
+  p.engine.bypass = false;
+  if (latency != nullptr) *latency = static_cast<float>(crossfade->DelayFrames());
   // A host that leaves an audio port unconnected gets silence on the outputs it did connect.
   for (int c = 0; c < channels; ++c) {
     if (audioIn[static_cast<size_t>(c)] != nullptr && audioOut[static_cast<size_t>(c)] != nullptr) continue;
@@ -135,9 +143,11 @@ void OrvoLv2::Run(uint32_t frames) {
       if (out != nullptr) std::fill(out, out + frames, 0.0f);
     return;
   }
+  // The host's bypass (lv2:enabled at 0) and the plug-in's own Bypass both pass the input, delayed by the
+  // latency; a fresh start takes the setting at once, later changes fade.
+  const bool active = (enabled == nullptr || *enabled > 0.0f) && !(p.ParamAt(kBypass)->Value() >= 0.5);
+  if (!processedSinceReset) crossfade->Reset(active);
   processedSinceReset = true;
-  // The host's bypass (lv2:enabled at 0) is the master bypass: the input passes unprocessed.
-  const bool bypassed = enabled != nullptr && !(*enabled > 0.0f);
   for (uint32_t done = 0; done < frames;) {
     const int32_t piece = static_cast<int32_t>(std::min<uint32_t>(frames - done, uint32_t(blockFrames)));
     float* in[2] = {const_cast<float*>(audioIn[0]) + done, nullptr};
@@ -146,13 +156,12 @@ void OrvoLv2::Run(uint32_t frames) {
       in[1] = const_cast<float*>(audioIn[1]) + done;
       out[1] = audioOut[1] + done;
     }
+    crossfade->TakeInput(in, piece);
     p.ClearChannelBuffers();
     p.BindInputs(0, channels, in, piece);
     p.BindOutputs(0, p.OutputCount(), out);
-    if (bypassed)
-      p.RunBypassed(piece);
-    else
-      p.RunProcess(piece);
+    p.RunProcess(piece);
+    crossfade->Mix(out, piece, active);
     done += static_cast<uint32_t>(piece);
   }
 }

@@ -11,13 +11,16 @@
 //   instance renders exactly what a new one would.
 // - run (audio thread): under the plug-in's lock, applies every control port whose value changed since the
 //   last look (so parameters change between the host's sub-blocks, never inside one), then processes the
-//   frames in pieces of at most the block size through the plug-in's channel plumbing. Nothing is
-//   allocated and no lock but the plug-in's own is taken.
+//   frames in pieces of at most the block size through the plug-in's channel plumbing. The host's bypass
+//   and the plug-in's Bypass crossfade to the input delayed by the latency (lv2/bypass_crossfade.h); the
+//   latency port reports the delay the resampling measures at the instance's rate. Nothing is allocated
+//   and no lock but the plug-in's own is taken.
 // - state: the property kStateDocumentUri holds the JSON state document. Save may come from another thread
-//   while run is going on; the effect's SerializeState takes the plug-in's lock, so it writes the settings
-//   of one moment between two runs. Restore never comes during run; it is handed to the effect's own
-//   RestoreState only when the whole document is sound, so a damaged value leaves the plug-in as it was.
-//   Control ports whose value the host keeps unchanged do not override what a restore set.
+//   while run is going on; under the plug-in's lock it first applies control-port values that run has not
+//   seen yet, so the document agrees with the ports, and writes the settings of one moment between two runs.
+//   Restore never comes during run; it is handed to the effect's own RestoreState only when the whole
+//   document is sound, so a damaged value leaves the plug-in as it was. Control ports whose value the host
+//   keeps unchanged do not override what a restore set.
 #pragma once
 
 #include <lv2/core/lv2.h>
@@ -27,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "lv2/bypass_crossfade.h"
 #include "lv2/lv2_ports.h"
 #include "plugin/tarvik_orvo.h"
 
@@ -68,6 +72,7 @@ class OrvoLv2 {
   const double sampleRate;
   int32_t blockFrames = kMaxBlockFrames;
   PluginPtr plugin;
+  std::unique_ptr<BypassCrossfade> crossfade;
   bool processedSinceReset = false;
 
   std::array<const float*, kParamPorts> controls{};

@@ -35,7 +35,11 @@ bool IsSoundDocument(const std::string& text) {
 LV2_State_Status OrvoLv2::Save(LV2_State_Store_Function store, LV2_State_Handle handle) {
   if (documentKey == 0 || store == nullptr) return LV2_STATE_ERR_NO_FEATURE;
   StateChunk chunk;
-  if (!plugin->SerializeState(chunk)) return LV2_STATE_ERR_UNKNOWN;
+  {
+    IPlugLockGuard guard(*plugin);
+    ApplyControlPorts();
+    if (!plugin->SerializeState(chunk)) return LV2_STATE_ERR_UNKNOWN;
+  }
   std::string text;
   if (chunk.ReadString(0, &text) < 0) return LV2_STATE_ERR_UNKNOWN;
   // An atom:String carries its terminating zero.

@@ -53,3 +53,7 @@ void TarvikOrvo::BuildEditor() {
 
   AttachEditor(graphics);
 }
+
+TarvikOrvo* CreateEffectInstance() {
+  return CreateEffectExclusively([](TarvikOrvo& instance) { instance.BuildEditor(); });
+}

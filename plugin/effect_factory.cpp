@@ -20,16 +20,20 @@ struct FactorySectionRelease {
 } factorySectionRelease;
 }  // namespace
 
-TarvikOrvo* CreateEffectInstance() {
+TarvikOrvo* CreateEffectExclusively(void (*finish)(TarvikOrvo& instance)) {
   InitOnceExecuteOnce(&factoryOnce, CreateFactorySection, nullptr, nullptr);
   EnterCriticalSection(&factorySection);
   TarvikOrvo* instance = nullptr;
   try {
     instance = new TarvikOrvo();
+    if (finish != nullptr) finish(*instance);
   } catch (...) {
+    if (instance != nullptr) instance->Release();
     LeaveCriticalSection(&factorySection);
     throw;
   }
   LeaveCriticalSection(&factorySection);
   return instance;
 }
+
+TarvikOrvo* CreateEffectWithoutEditor() { return CreateEffectExclusively(nullptr); }

@@ -19,7 +19,6 @@ TarvikOrvo::TarvikOrvo()
   ParamAt(kDryWet)->DefineFloat("Dry/Wet", 100.0, 0.0, 100.0, 1.0, "", "", 1.0);
   ParamAt(kBrightMod)->DefineBoolean("Bright Mod", false, "", "");
   ParamAt(kBypass)->DefineBoolean("Bypass", false, "", "");
-  BuildEditor();
   CapturePresets("-", 1);
 }
 

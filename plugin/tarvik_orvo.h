@@ -40,10 +40,16 @@ class TarvikOrvo : public IPlugAAX {
   // Position of the indicator lamp in the editor's control list; -1 until the editor is built.
   int32_t lampControlIndex = -1;
 
- private:
-  // Builds the editor (plugin/editor_layout.cpp) and attaches it.
+  // Builds the editor (plugin/editor_layout.cpp) and attaches it; the factory calls it once, right after
+  // construction. An instance that never builds one links and runs without the editor layer.
   void BuildEditor();
 };
 
-// Module-level factory the host adapter calls to create an instance. Constructions never overlap.
+// Module-level factories the host adapters call to create an instance; constructions never overlap.
+// CreateEffectInstance (plugin/editor_layout.cpp) builds the editor too; CreateEffectWithoutEditor makes a
+// plug-in for hosts that show their own interface, with the same parameters, state and sound.
 TarvikOrvo* CreateEffectInstance();
+TarvikOrvo* CreateEffectWithoutEditor();
+// Creates an instance under the factories' process-wide lock and runs finish on it (when given) under the
+// same lock.
+TarvikOrvo* CreateEffectExclusively(void (*finish)(TarvikOrvo& instance));

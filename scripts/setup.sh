@@ -10,6 +10,7 @@ packages=(
   libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation
   libx11-dev libxcb1-dev libsndfile1-dev
   xvfb xdotool
+  jackd2 libjack-jackd2-dev
   clang libclang-rt-14-dev clang-format
   lv2-dev lilv-utils lv2file sordi
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -55,13 +55,13 @@ void WriteAudioFile(StagedOutput& output, const AudioData& audio) {
   AudioWriter writer(output, audio.channels, audio.sampleRate, audio.Frames());
   writer.Write(audio.samples.data(), audio.Frames());
   writer.Close();
-  output.Commit();
 }
 
 void WriteAudioFile(const std::string& path, const AudioData& audio) {
   OutputFormatFor(path);  // a bad extension is a usage error, found before any file is made
   StagedOutput output(path);
   WriteAudioFile(output, audio);
+  output.Commit();
 }
 
 }  // namespace OrvoCli

@@ -33,7 +33,7 @@ bool IsFloatFormat(int format);
 
 class StagedOutput;
 
-// Writes audio into a staged output (format from its final path's extension) and commits it.
+// Writes audio into a staged output (format from its final path's extension), which the caller commits.
 void WriteAudioFile(StagedOutput& output, const AudioData& audio);
 // The same through a fresh StagedOutput for path.
 void WriteAudioFile(const std::string& path, const AudioData& audio);

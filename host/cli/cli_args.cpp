@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/cli/cli_error.h"
+#include "plugin/factory_presets.h"
 
 namespace OrvoCli {
 
@@ -31,6 +32,10 @@ const char kUsage[] =
     "  edit                     open the editor in a window on the X display ($DISPLAY) and print\n"
     "                           each parameter change as you turn a knob or click; close the window\n"
     "                           or press Ctrl-C to finish\n"
+    "  play                     play live through the effect as the JACK client TarvikOrvo, with a\n"
+    "                           status line on a terminal; lines NAME=VALUE on standard input set\n"
+    "                           parameters as it plays; Ctrl-C to finish\n"
+    "  presets                  the factory presets: name and label\n"
     "  help                     this text\n"
     "\n"
     "options:\n"
@@ -41,8 +46,17 @@ const char kUsage[] =
     "  --load-state FILE        (params, render, state, snapshot, edit) state data written by\n"
     "                           --save-state or `state`, or a bare JSON state document; applied\n"
     "                           before every --set\n"
+    "  --preset NAME            (params, render, state, snapshot, edit, play) a factory preset (see\n"
+    "                           `presets`), applied before every --set; not with --load-state\n"
     "  --save-state FILE        (render, edit) the state chunk's data after rendering, or when the\n"
     "                           editor closes\n"
+    "  --mono                   (play) one input, the mono component (default: two inputs)\n"
+    "  --in PORT, --out PORT    (play; repeatable) connect these JACK ports to the inputs, the\n"
+    "                           outputs to these (default: the first physical ports)\n"
+    "  --no-connect             (play) connect nothing; wire it up yourself\n"
+    "  --edit                   (play) open the editor in a window beside it\n"
+    "  --server dummy           (play) start a private JACK server with the dummy backend\n"
+    "                           (48000 Hz, 256 frames) to try it without a sound card\n"
     "  --module PATH            the module to load (default: TarvikOrvo.aaxplugin next to orvo-host)\n"
     "  --verbose                let the module's own diagnostic lines through\n"
     "  --quick                  (validate) the short run, a few seconds\n"
@@ -64,7 +78,8 @@ const CommandWord kCommands[] = {
     {"render", CommandKind::kRender, 2, 2, "IN OUT"}, {"state", CommandKind::kState, 1, 1, "OUT"},
     {"demo", CommandKind::kDemo, 0, 1, "[DIR]"},      {"help", CommandKind::kHelp, 0, 0, ""},
     {"validate", CommandKind::kValidate, 0, 0, ""},   {"snapshot", CommandKind::kSnapshot, 1, 1, "OUT.png"},
-    {"edit", CommandKind::kEdit, 0, 0, ""},
+    {"edit", CommandKind::kEdit, 0, 0, ""},           {"play", CommandKind::kPlay, 0, 0, ""},
+    {"presets", CommandKind::kPresets, 0, 0, ""},
 };
 
 enum OptionId {
@@ -75,7 +90,14 @@ enum OptionId {
   kOptModule,
   kOptVerbose,
   kOptQuick,
-  kOptSeed
+  kOptSeed,
+  kOptMono,
+  kOptIn,
+  kOptOut,
+  kOptNoConnect,
+  kOptEdit,
+  kOptServer,
+  kOptPreset
 };
 
 struct OptionWord {
@@ -90,19 +112,20 @@ const OptionWord kOptions[] = {
      kOptSet,
      true,
      {CommandKind::kParams, CommandKind::kRender, CommandKind::kState, CommandKind::kSnapshot,
-      CommandKind::kEdit}},
+      CommandKind::kEdit, CommandKind::kPlay}},
     {"--block", kOptBlock, true, {CommandKind::kRender}},
     {"--load-state",
      kOptLoadState,
      true,
      {CommandKind::kParams, CommandKind::kRender, CommandKind::kState, CommandKind::kSnapshot,
-      CommandKind::kEdit}},
-    {"--save-state", kOptSaveState, true, {CommandKind::kRender, CommandKind::kEdit}},
+      CommandKind::kEdit, CommandKind::kPlay}},
+    {"--save-state", kOptSaveState, true, {CommandKind::kRender, CommandKind::kEdit, CommandKind::kPlay}},
     {"--module",
      kOptModule,
      true,
      {CommandKind::kDescribe, CommandKind::kParams, CommandKind::kRender, CommandKind::kState,
-      CommandKind::kDemo, CommandKind::kValidate, CommandKind::kSnapshot, CommandKind::kEdit}},
+      CommandKind::kDemo, CommandKind::kValidate, CommandKind::kSnapshot, CommandKind::kEdit,
+      CommandKind::kPlay}},
     {"--verbose",
      kOptVerbose,
      false,
@@ -110,6 +133,17 @@ const OptionWord kOptions[] = {
       CommandKind::kDemo, CommandKind::kSnapshot, CommandKind::kEdit}},
     {"--quick", kOptQuick, false, {CommandKind::kValidate}},
     {"--seed", kOptSeed, true, {CommandKind::kValidate}},
+    {"--mono", kOptMono, false, {CommandKind::kPlay}},
+    {"--in", kOptIn, true, {CommandKind::kPlay}},
+    {"--out", kOptOut, true, {CommandKind::kPlay}},
+    {"--no-connect", kOptNoConnect, false, {CommandKind::kPlay}},
+    {"--edit", kOptEdit, false, {CommandKind::kPlay}},
+    {"--server", kOptServer, true, {CommandKind::kPlay}},
+    {"--preset",
+     kOptPreset,
+     true,
+     {CommandKind::kParams, CommandKind::kRender, CommandKind::kState, CommandKind::kSnapshot,
+      CommandKind::kEdit}},
 };
 
 const CommandWord& FindCommand(const std::string& word) {
@@ -118,7 +152,7 @@ const CommandWord& FindCommand(const std::string& word) {
   }
   throw UsageError(
       "unknown command '" + word +
-      "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, help");
+      "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, play, presets, help");
 }
 
 const OptionWord& FindOption(const std::string& name) {
@@ -126,8 +160,8 @@ const OptionWord& FindOption(const std::string& name) {
     if (name == o.name) return o;
   }
   throw UsageError("unknown option '" + name +
-                   "'; expected --set, --block, --load-state, --save-state, --module, --verbose, --quick or "
-                   "--seed");
+                   "'; expected --set, --block, --load-state, --preset, --save-state, --module, --verbose, "
+                   "--quick, --seed, --mono, --in, --out, --no-connect, --edit or --server");
 }
 
 bool Applies(const OptionWord& option, CommandKind command) {
@@ -166,6 +200,17 @@ uint32_t ParseSeed(const std::string& text) {
   return seed;
 }
 
+// A path option names one file: an empty one would be taken as "not given", a second one would silently
+// replace the first.
+void SetPathOnce(std::string& path, const OptionWord& option, const std::string& value) {
+  if (value.empty()) throw UsageError(std::string("option ") + option.name + " needs a file name, got ''");
+  if (!path.empty()) {
+    throw UsageError(std::string("option ") + option.name + " is given twice ('" + path + "' and '" + value +
+                     "'); give it once");
+  }
+  path = value;
+}
+
 void ApplyOption(CommandLine& line, const OptionWord& option, const std::string& value) {
   switch (option.id) {
     case kOptSet:
@@ -175,13 +220,13 @@ void ApplyOption(CommandLine& line, const OptionWord& option, const std::string&
       line.blockFrames = ParseBlockFrames(value);
       break;
     case kOptLoadState:
-      line.loadStatePath = value;
+      SetPathOnce(line.loadStatePath, option, value);
       break;
     case kOptSaveState:
-      line.saveStatePath = value;
+      SetPathOnce(line.saveStatePath, option, value);
       break;
     case kOptModule:
-      line.modulePath = value;
+      SetPathOnce(line.modulePath, option, value);
       break;
     case kOptVerbose:
       line.verbose = true;
@@ -191,6 +236,34 @@ void ApplyOption(CommandLine& line, const OptionWord& option, const std::string&
       break;
     case kOptSeed:
       line.seed = ParseSeed(value);
+      break;
+    case kOptMono:
+      line.mono = true;
+      break;
+    case kOptIn:
+      line.inPorts.push_back(value);
+      break;
+    case kOptOut:
+      line.outPorts.push_back(value);
+      break;
+    case kOptNoConnect:
+      line.noConnect = true;
+      break;
+    case kOptEdit:
+      line.edit = true;
+      break;
+    case kOptServer:
+      if (value != "dummy") throw UsageError("--server '" + value + "' is not a server kind; expected dummy");
+      line.dummyServer = true;
+      break;
+    case kOptPreset:
+      if (factory_presets::Find(value) == nullptr) {
+        std::string names;
+        for (const factory_presets::Preset& p : factory_presets::kPresets)
+          names += (names.empty() ? "" : ", ") + std::string(p.name);
+        throw UsageError("--preset '" + value + "' is no factory preset; expected one of: " + names);
+      }
+      line.presetName = value;
       break;
   }
 }
@@ -243,6 +316,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     ApplyOption(line, option, value.value_or(""));
   }
 
+  if (!line.presetName.empty() && !line.loadStatePath.empty())
+    throw UsageError("--preset and --load-state both give the whole state; use one of them");
   const int count = static_cast<int>(operands.size());
   if (count < command.minOperands || count > command.maxOperands) {
     std::string message = std::string("'") + command.word + "' takes ";

@@ -10,7 +10,19 @@
 
 namespace OrvoCli {
 
-enum class CommandKind { kHelp, kDescribe, kParams, kRender, kState, kDemo, kValidate, kSnapshot, kEdit };
+enum class CommandKind {
+  kHelp,
+  kDescribe,
+  kParams,
+  kRender,
+  kState,
+  kDemo,
+  kValidate,
+  kSnapshot,
+  kEdit,
+  kPlay,
+  kPresets
+};
 
 // One --set NAME=VALUE, kept as text: the host parameter's display decides what the value means.
 struct ParamSetting {
@@ -26,11 +38,18 @@ struct CommandLine {
   std::vector<ParamSetting> settings;
   int blockFrames = 512;
   std::string loadStatePath;
+  std::string presetName;  // --preset: a factory preset's name, applied where a loaded state would be
   std::string saveStatePath;
   std::string modulePath;  // empty: the module next to the executable
   bool verbose = false;
   bool quick = false;  // validate: the short run
   uint32_t seed = 1;   // validate: seed of every random input
+  // play: the JACK client's wiring and the editor beside it.
+  bool mono = false;
+  bool noConnect = false;
+  std::vector<std::string> inPorts, outPorts;  // empty: the first physical ports
+  bool edit = false;
+  bool dummyServer = false;  // --server dummy: a private server without a sound card
 };
 
 // One --block is one render call of the effect, so it is no longer than the host hands the module at once.

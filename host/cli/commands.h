@@ -19,8 +19,14 @@ void RunDemo(const CommandLine& line, const CliEnvironment& env, std::ostream& o
 // Throws a processing CliError after the totals when any check failed.
 void RunValidate(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
 void RunSnapshot(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
-// Runs until the window is closed or the process is interrupted (SIGINT, SIGTERM).
+// Runs until the window is closed or the process is interrupted (SIGINT, SIGTERM, SIGHUP).
 void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
+// Plays live through the effect as a JACK client until interrupted (SIGINT, SIGTERM, SIGHUP), the editor
+// window is closed or the server goes away (a processing error, after the state is saved).
+void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err);
+
+// Lists the factory presets, one "NAME  LABEL" line each.
+void RunPresets(std::ostream& out);
 
 // Parses args (without the program name), runs the command and returns the exit status; a failure is
 // reported as one line on err: "orvo-host: MESSAGE".

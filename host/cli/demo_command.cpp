@@ -9,6 +9,7 @@
 #include "host/cli/demo_synth.h"
 #include "host/cli/progress_bar.h"
 #include "host/cli/signal_stats.h"
+#include "host/cli/staged_output.h"
 #include "host/cli/waveform_plot.h"
 
 namespace OrvoCli {
@@ -28,11 +29,13 @@ std::string LevelLine(const char* label, const std::string& path, const AudioDat
 void RunDemo(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err) {
   namespace fs = std::filesystem;
   const fs::path dir(line.outputPath);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!fs::is_directory(dir, ec)) {
+  std::error_code made;
+  fs::create_directories(dir, made);
+  std::error_code checked;
+  if (!fs::is_directory(dir, checked)) {
+    // The reason the folder could not be made, not that of the check after it (which says only "missing").
     throw ProcessingError("cannot make the demo folder '" + line.outputPath + "'" +
-                          (ec ? ": " + ec.message() : ": a file of that name exists"));
+                          (made ? ": " + made.message() : ": a file of that name exists"));
   }
   const auto module = OpenModule(line, env);
   const AudioData dry = SynthesiseGuitarPhrase();
@@ -43,14 +46,21 @@ void RunDemo(const CommandLine& line, const CliEnvironment& env, std::ostream& o
   const std::string dryPath = (dir / "demo-dry.wav").string();
   const std::string wetPath = (dir / "demo-wet.wav").string();
   const std::string plotPath = (dir / "demo.png").string();
-  WriteAudioFile(dryPath, dry);
-  WriteAudioFile(wetPath, wet);
+  // All three are staged before any is moved into place, so a failure leaves none of them behind.
+  StagedOutput dryOutput(dryPath);
+  StagedOutput wetOutput(wetPath);
+  StagedOutput plotOutput(plotPath);
+  WriteAudioFile(dryOutput, dry);
+  WriteAudioFile(wetOutput, wet);
   char subtitle[160];
   std::snprintf(
       subtitle, sizeof subtitle,
       "Karplus-Strong phrase, mono %d Hz, default settings; the shaded band is what the sustain adds",
       dry.sampleRate);
-  PlotDryWet(plotPath, dry, wet, {"TarvikOrvo: a plucked guitar phrase, dry and wet", subtitle});
+  PlotDryWet(plotOutput, dry, wet, {"TarvikOrvo: a plucked guitar phrase, dry and wet", subtitle});
+  dryOutput.Commit();
+  wetOutput.Commit();
+  plotOutput.Commit();
 
   out << "demo written to " << line.outputPath << "/\n";
   out << LevelLine("  dry   ", dryPath, dry);

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include "framework/host_float.h"
+
 namespace OrvoCli {
 
 namespace {
@@ -86,7 +88,7 @@ AudioData SynthesiseGuitarPhrase() {
   audio.channels = 1;
   audio.sampleRate = kDemoSampleRate;
   audio.samples.reserve(mix.size());
-  for (double s : mix) audio.samples.push_back(static_cast<float>(s * scale));
+  for (double s : mix) audio.samples.push_back(ToHostFloat(s * scale));
   return audio;
 }
 

@@ -14,6 +14,7 @@
 #include "host/cli/cli_error.h"
 #include "host/cli/commands.h"
 #include "host/cli/editor_top_window.h"
+#include "host/cli/file_identity.h"
 #include "host/cli/staged_output.h"
 #include "host/editor_view.h"
 
@@ -79,15 +80,19 @@ class InterruptGuard {
     interrupted = 0;
     previousInt_ = std::signal(SIGINT, OnInterrupt);
     previousTerm_ = std::signal(SIGTERM, OnInterrupt);
+    // A closed terminal ends the session as Ctrl-C does, so the edits are saved.
+    previousHup_ = std::signal(SIGHUP, OnInterrupt);
   }
   ~InterruptGuard() {
     std::signal(SIGINT, previousInt_);
     std::signal(SIGTERM, previousTerm_);
+    std::signal(SIGHUP, previousHup_);
   }
 
  private:
   void (*previousInt_)(int);
   void (*previousTerm_)(int);
+  void (*previousHup_)(int);
 };
 
 // Prints the values the editor sends to the host, one line each: the parameter's name and display text.
@@ -126,6 +131,8 @@ class ChangePrinter {
 }  // namespace
 
 void RunSnapshot(const CommandLine& line, const CliEnvironment& env, std::ostream& out) {
+  RefuseSharedFiles({{"--load-state", line.loadStatePath, FileRole::kInput},
+                     {"OUT.png", line.outputPath, FileRole::kOutput}});
   StagedOutput output(line.outputPath);
   const auto module = OpenModule(line, env);
   const auto effect = CreateEffect(*module, 2, kStateRate);
@@ -159,6 +166,7 @@ void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& o
   if (!applied.empty()) out << "settings: " << applied << "\n";
 
   int printed = 0;
+  bool displayLost = false;
   try {
     orvo_host::EditorView view(*effect);
     EditorTopWindow window(view, "TarvikOrvo");
@@ -169,10 +177,11 @@ void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& o
     while (!interrupted && !window.CloseRequested()) {
       const int32_t next = view.Pump();
       printer.PrintNew();
-      if (next == -2) throw ProcessingError("the X display went away");
+      if (next == -2) break;  // the display went away under the editor's window
       const int32_t wait = next >= 0 && next < kIdleMs ? next : kIdleMs;
       std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     }
+    displayLost = window.DisplayLost() || view.Pump() == -2;
     view.Close();
     printer.PrintNew();
     printed = printer.Printed();
@@ -187,6 +196,9 @@ void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& o
     out << "saved " << chunk.size() << " bytes of state to " << line.saveStatePath << "\n";
   }
   out << "closed the editor after " << printed << " parameter change" << (printed == 1 ? "" : "s") << "\n";
+  // The changes made until then are kept (and saved when asked), but the session did not end as the user
+  // chose: a script must not take it for success.
+  if (displayLost) throw ProcessingError("the X display went away while the editor was open");
 }
 
 }  // namespace OrvoCli

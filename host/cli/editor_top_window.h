@@ -22,6 +22,9 @@ class EditorTopWindow {
   // Reads pending events without waiting; true once the user asked to close the window, the window was
   // destroyed, or the display was lost.
   bool CloseRequested();
+  // True once the connection to the display was lost (an X server that went away), which CloseRequested
+  // also reports; the command must not take that for the user closing the window.
+  bool DisplayLost() const;
 
  private:
   struct Impl;

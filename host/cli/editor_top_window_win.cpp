@@ -51,6 +51,9 @@ EditorTopWindow::~EditorTopWindow() {
   DestroyWindow(impl_->window);
 }
 
+// The system's display does not go away under a running program.
+bool EditorTopWindow::DisplayLost() const { return false; }
+
 bool EditorTopWindow::CloseRequested() {
   return !IsWindow(impl_->window) || GetPropA(impl_->window, "OrvoCloseRequested") != nullptr;
 }

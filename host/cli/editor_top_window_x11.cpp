@@ -16,4 +16,6 @@ EditorTopWindow::~EditorTopWindow() = default;
 
 bool EditorTopWindow::CloseRequested() { return impl_->window.CloseRequested(); }
 
+bool EditorTopWindow::DisplayLost() const { return impl_->window.DisplayLost(); }
+
 }  // namespace OrvoCli

@@ -1,6 +1,7 @@
 #include "host/cli/effect_session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -37,6 +38,111 @@ std::unique_ptr<orvo_host::EffectInstance> CreateEffect(orvo_host::Module& modul
   }
 }
 
+namespace {
+
+// The length of the decimal number text starts with ("25", "-3.5", "1e2"), 0 when it starts with none.
+size_t NumberLength(const std::string& text) {
+  size_t i = 0;
+  auto digits = [&] {
+    const size_t from = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    return i > from;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool any = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    any = digits() || any;
+  }
+  if (!any) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    const size_t mantissa = i++;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) i = mantissa;
+  }
+  return i;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+}
+
+// The display reads a number by its leading digits and drops what follows, so "0x10" would set 0 and
+// "25,5" 25. A number is taken only bare or followed by the unit the parameter's own display shows.
+void CheckNumberText(orvo_host::EffectInstance& effect, const ParamSetting& setting) {
+  const std::string value = Trimmed(setting.value);
+  const size_t length = NumberLength(value);
+  if (length == 0) return;  // words ("on", "off") are the display's to judge
+  for (const orvo_host::ParameterInfo& p : effect.Parameters()) {
+    if (p.name != setting.name && p.id != setting.name &&
+        !std::equal(p.name.begin(), p.name.end(), setting.name.begin(), setting.name.end(),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    })) {
+      continue;
+    }
+    const std::string shown = Trimmed(p.valueText);
+    const std::string unit = Trimmed(shown.substr(NumberLength(shown)));
+    const std::string rest = Trimmed(value.substr(length));
+    if (rest.empty() || (!unit.empty() && rest == unit)) return;
+    throw UsageError("--set " + setting.name + "=" + setting.value + ": cannot read '" + setting.value +
+                     "' for " + p.name + "; expected a plain decimal number" +
+                     (unit.empty() ? std::string() : ", optionally followed by '" + unit + "'"));
+  }
+}
+
+// Why the effect passes over a state document's entry, or empty when it uses it.
+std::string SkipReason(const nlohmann::json& entry, const std::vector<std::string>& names) {
+  if (!entry.is_object()) return "not an object";
+  const auto name = entry.find("name");
+  const auto value = entry.find("value");
+  if (name == entry.end() || !name->is_string()) return "no name";
+  if (std::find(names.begin(), names.end(), name->get<std::string>()) == names.end()) return "unknown name";
+  if (value == entry.end() || !value->is_number()) return "value not a number";
+  return "";
+}
+
+// Checks a state document against the parameter names the effect itself saves: entries it would skip are
+// named in the summary, and a document with no usable entry is refused rather than applied as nothing.
+std::string CheckDocumentEntries(orvo_host::EffectInstance& effect, const StateFile& state,
+                                 const std::string& path) {
+  const auto document = ChunkDocument(state.chunk);
+  const auto own = ChunkDocument(SavedState(effect));
+  if (!document || !own) return "";
+  std::vector<std::string> names;
+  for (const nlohmann::json& entry : own->value("params", nlohmann::json::array())) {
+    names.push_back(entry.value("name", ""));
+  }
+  int usable = 0;
+  std::string skipped;
+  const auto params = document->find("params");
+  if (params != document->end() && params->is_array()) {
+    for (const nlohmann::json& entry : *params) {
+      const std::string reason = SkipReason(entry, names);
+      if (reason.empty()) {
+        ++usable;
+        continue;
+      }
+      const auto name = entry.is_object() ? entry.find("name") : entry.end();
+      const std::string label = entry.is_object() && name != entry.end()
+                                    ? (name->is_string() ? name->get<std::string>() : name->dump())
+                                    : entry.dump();
+      skipped += (skipped.empty() ? "" : ", ") + ("'" + label + "' (" + reason + ")");
+    }
+  }
+  if (usable == 0) {
+    throw ProcessingError(
+        "state file '" + path + "' holds no entry the effect can use" +
+        (skipped.empty() ? std::string(": it has no \"params\" list of entries") : ": skipped " + skipped));
+  }
+  return skipped.empty() ? "" : "; skipped " + skipped;
+}
+
+}  // namespace
+
 std::string ApplySettings(orvo_host::EffectInstance& effect, const CommandLine& line) {
   std::string account;
   if (!line.loadStatePath.empty()) {
@@ -48,14 +154,26 @@ std::string ApplySettings(orvo_host::EffectInstance& effect, const CommandLine& 
                             "' is damaged: it holds neither a state document nor the byte layout of " +
                             std::to_string(paramCount) + " parameter values");
     }
+    const std::string skipped = CheckDocumentEntries(effect, state, line.loadStatePath);
     try {
       effect.LoadState(state.chunk);
     } catch (const orvo_host::HostError& e) {
       throw ProcessingError("cannot load state '" + line.loadStatePath + "': " + e.what());
     }
-    account = "loaded " + line.loadStatePath + " (" + DescribeStateForm(state.form) + ")";
+    account = "loaded " + line.loadStatePath + " (" + DescribeStateForm(state.form) + ")" + skipped;
+  }
+  if (!line.presetName.empty()) {
+    const factory_presets::Preset* preset = factory_presets::Find(line.presetName);
+    if (preset == nullptr) throw UsageError("--preset '" + line.presetName + "' is no factory preset");
+    try {
+      effect.LoadState(WrapDocument(PresetDocument(*preset)));
+    } catch (const orvo_host::HostError& e) {
+      throw ProcessingError("cannot apply preset '" + line.presetName + "': " + e.what());
+    }
+    account = "preset " + line.presetName;
   }
   for (const ParamSetting& setting : line.settings) {
+    CheckNumberText(effect, setting);
     try {
       effect.SetParameter(setting.name, setting.value);
     } catch (const orvo_host::HostError& e) {

@@ -1,6 +1,7 @@
 // describe, params and state: what the module says about itself, its host parameters, and its state
 // chunk for given settings.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "aax/aax_string.h"
 #include "host/cli/cli_error.h"
 #include "host/cli/commands.h"
+#include "host/cli/file_identity.h"
 #include "host/cli/staged_output.h"
 #include "host/cli/state_file.h"
 
@@ -57,6 +59,12 @@ std::string CapturedNote(size_t lines, bool verbose) {
 }
 
 }  // namespace
+
+void RunPresets(std::ostream& out) {
+  for (const factory_presets::Preset& preset : factory_presets::kPresets)
+    out << preset.name << std::string(16 - std::min<size_t>(15, preset.name.size()), ' ') << preset.label
+        << "\n";
+}
 
 void RunDescribe(const CommandLine& line, const CliEnvironment& env, std::ostream& out) {
   const auto module = OpenModule(line, env);
@@ -116,6 +124,8 @@ void RunParams(const CommandLine& line, const CliEnvironment& env, std::ostream&
 }
 
 void RunState(const CommandLine& line, const CliEnvironment& env, std::ostream& out) {
+  RefuseSharedFiles({{"--load-state", line.loadStatePath, FileRole::kStateInput},
+                     {"OUT", line.outputPath, FileRole::kStateOutput}});
   StagedOutput output(line.outputPath);
   const auto module = OpenModule(line, env);
   const auto effect = CreateEffect(*module, 2, kStateRate);

@@ -6,6 +6,7 @@
 
 #include "host/cli/cli_error.h"
 #include "host/cli/commands.h"
+#include "host/cli/file_identity.h"
 #include "host/cli/progress_bar.h"
 #include "host/cli/signal_stats.h"
 #include "host/cli/staged_output.h"
@@ -15,7 +16,11 @@ namespace OrvoCli {
 namespace {
 
 std::string LevelsText(const SignalLevels& levels) {
-  return "peak " + FormatDbfs(levels.peak) + ", RMS " + FormatDbfs(levels.rms);
+  std::string text = "peak " + FormatDbfs(levels.peak) + ", RMS " + FormatDbfs(levels.rms);
+  if (levels.nonFinite > 0) {
+    text += " (" + std::to_string(levels.nonFinite) + " samples not finite, left out)";
+  }
+  return text;
 }
 
 std::string LayoutText(int channels, int sampleRate, int64_t frames) {
@@ -29,6 +34,10 @@ std::string LayoutText(int channels, int sampleRate, int64_t frames) {
 
 void RunRender(const CommandLine& line, const CliEnvironment& env, std::ostream& out, std::ostream& err) {
   OutputFormatFor(line.outputPath);  // a bad extension is found before any work
+  RefuseSharedFiles({{"IN", line.inputPath, FileRole::kInput},
+                     {"--load-state", line.loadStatePath, FileRole::kStateInput},
+                     {"OUT", line.outputPath, FileRole::kOutput},
+                     {"--save-state", line.saveStatePath, FileRole::kStateOutput}});
   AudioReader input(line.inputPath);
   const auto module = OpenModule(line, env);
   const auto effect = CreateEffect(*module, input.Channels(), input.SampleRate());

@@ -37,8 +37,15 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std:
       case CommandKind::kEdit:
         RunEdit(line, env, out);
         break;
+      case CommandKind::kPlay:
+        RunPlay(line, env, out, err);
+        break;
+      case CommandKind::kPresets:
+        RunPresets(out);
+        break;
     }
-    out.flush();
+    // A result that could not be written (a full disk, a closed descriptor) is no success.
+    if (!out.flush()) throw ProcessingError("cannot write the result to standard output");
     return kExitOk;
   } catch (const CliError& e) {
     err << "orvo-host: " << e.what() << "\n";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace OrvoCli {
 
@@ -13,30 +14,42 @@ namespace {
 // the speed it is read.
 using Lanes = float __attribute__((vector_size(16)));
 using LaneBits = int32_t __attribute__((vector_size(16)));
+using DoubleLanes = double __attribute__((vector_size(32)));
 
-// Squares are summed in single precision over runs this long and carried into the double total between
-// runs: short enough that the float sums stay exact to well under a hundredth of a decibel.
+// Non-finite samples are counted over runs this long in 32-bit lanes, then carried into the total.
 constexpr size_t kRunSamples = 1024;
 
 }  // namespace
 
+// Squares are summed in double precision: a float square overflows from about 1.8e19 up, and the summary
+// must not read "RMS inf" for a finite signal. NaN and infinite samples are counted and left out.
 void LevelMeter::Add(const float* samples, size_t n) {
   const size_t whole = n - n % 4;
   Lanes top = {peak, peak, peak, peak};
+  DoubleLanes sum = {};
   size_t i = 0;
   while (i < whole) {
-    Lanes sum = {};
+    LaneBits bad = {};
     for (const size_t end = std::min(whole, i + kRunSamples); i < end; i += 4) {
       Lanes v;
       std::memcpy(&v, samples + i, sizeof v);
-      sum += v * v;
       const Lanes magnitude = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(v) & 0x7FFFFFFF);
-      top = magnitude > top ? magnitude : top;  // a NaN sample leaves the peak alone, as std::max does
+      const LaneBits finite = magnitude <= std::numeric_limits<float>::max();  // false for NaN
+      bad += finite + 1;
+      v = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(v) & finite);
+      const DoubleLanes d = __builtin_convertvector(v, DoubleLanes);
+      sum += d * d;
+      top = (finite & (magnitude > top)) != 0 ? magnitude : top;
     }
-    sumSquares += (static_cast<double>(sum[0]) + sum[1]) + (static_cast<double>(sum[2]) + sum[3]);
+    nonFinite += static_cast<uint64_t>(bad[0]) + bad[1] + bad[2] + bad[3];
   }
+  sumSquares += (sum[0] + sum[1]) + (sum[2] + sum[3]);
   peak = std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
   for (; i < n; ++i) {
+    if (!std::isfinite(samples[i])) {
+      ++nonFinite;
+      continue;
+    }
     sumSquares += static_cast<double>(samples[i]) * samples[i];
     peak = std::max(peak, std::abs(samples[i]));
   }
@@ -46,7 +59,8 @@ void LevelMeter::Add(const float* samples, size_t n) {
 SignalLevels LevelMeter::Levels() const {
   SignalLevels levels;
   levels.peak = peak;
-  if (count > 0) levels.rms = std::sqrt(sumSquares / static_cast<double>(count));
+  levels.nonFinite = nonFinite;
+  if (count > nonFinite) levels.rms = std::sqrt(sumSquares / static_cast<double>(count - nonFinite));
   return levels;
 }
 

@@ -12,8 +12,9 @@
 namespace OrvoCli {
 
 struct SignalLevels {
-  double peak = 0.0;  // largest absolute sample, any channel
-  double rms = 0.0;   // over every sample of every channel
+  double peak = 0.0;       // largest absolute finite sample, any channel
+  double rms = 0.0;        // over every finite sample of every channel
+  uint64_t nonFinite = 0;  // NaN and infinite samples, left out of peak and RMS
 };
 
 // Peak and RMS gathered a piece at a time, for signals too long to hold at once.
@@ -26,6 +27,7 @@ class LevelMeter {
   float peak = 0.0f;
   double sumSquares = 0.0;
   uint64_t count = 0;
+  uint64_t nonFinite = 0;
 };
 
 SignalLevels MeasureLevels(const AudioData& audio);

@@ -24,6 +24,13 @@ uint32_t LoadCount(const std::vector<uint8_t>& chunk) {
 
 }  // namespace
 
+std::string PresetDocument(const factory_presets::Preset& preset) {
+  nlohmann::json params = nlohmann::json::array();
+  for (const factory_presets::Setting& setting : preset.settings)
+    params.push_back({{"name", setting.param}, {"value", setting.value}});
+  return nlohmann::json{{"params", std::move(params)}}.dump();
+}
+
 std::vector<uint8_t> WrapDocument(const std::string& text) {
   const uint32_t count = static_cast<uint32_t>(text.size());
   std::vector<uint8_t> chunk(4 + text.size());
@@ -48,7 +55,7 @@ bool HoldsByteLayout(const std::vector<uint8_t>& chunk, int paramCount) {
 }
 
 StateFile ReadStateFile(const std::string& path) {
-  return ClassifyStateBytes(ReadWholeFile(path, "state file"));
+  return ClassifyStateBytes(ReadWholeFile(path, "state file", kMaxStateFileBytes));
 }
 
 StateFile ClassifyStateBytes(const std::string& bytes) {

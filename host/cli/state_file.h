@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "plugin/factory_presets.h"
+
 namespace OrvoCli {
 
 enum class StateForm {
@@ -25,10 +27,16 @@ struct StateFile {
   StateForm form = StateForm::kFallback;
 };
 
-// Throws a processing CliError when the file cannot be read at all.
+// State files are a few hundred bytes; anything past this is refused before it is parsed.
+constexpr size_t kMaxStateFileBytes = size_t{1} << 20;
+
+// Throws a processing CliError when the file cannot be read at all or is larger than kMaxStateFileBytes.
 StateFile ReadStateFile(const std::string& path);
 // What ReadStateFile makes of a file's bytes.
 StateFile ClassifyStateBytes(const std::string& bytes);
+
+// A factory preset as a bare state document: every parameter's name and plain value.
+std::string PresetDocument(const factory_presets::Preset& preset);
 
 // Wraps a document's text as chunk data.
 std::vector<uint8_t> WrapDocument(const std::string& text);

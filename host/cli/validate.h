@@ -1,7 +1,7 @@
 #pragma once
 // orvo-host validate: drives the module the way the strictest plug-in validators do and reports one line
 // per check with its figures, then the totals. The groups of checks live in their own files:
-//   validate_audio.cpp     layouts, sample rates, block sizes and hostile signals; latency
+//   validate_audio.cpp     layouts, rates, block sizes, switches and hostile signals; latency (information)
 //   validate_state.cpp     random automation, hostile positions, state round trips, odd chunk data
 //   validate_realtime.cpp  heap allocations on the render path, render and host threads together
 //   validate_editor.cpp    opening and closing the editor (the hook the editor work fills)
@@ -28,6 +28,8 @@ class ValidationReport {
   // One line: "PASS  name: figures" or "FAIL  name: figures".
   void Check(bool passed, const std::string& name, const std::string& figures);
   void Skip(const std::string& name, const std::string& why);
+  // "INFO  name: figures", a measurement that is no check and counts in no total.
+  void Info(const std::string& name, const std::string& figures);
   int Passed() const { return passed_; }
   int Failed() const { return static_cast<int>(failures_.size()); }
   int Skipped() const { return skipped_; }

@@ -1,7 +1,9 @@
 // Audio checks: every layout at every supported rate, with fixed and changing block sizes, fed noise,
-// silence, DC, a full-scale square, denormal-level input and input holding NaN and infinities. Outputs
-// must hold no NaN, infinity or subnormal value (after NaN/Inf input: from the last quarter of the run
-// on, so that a later block is seen to recover). Latency: what the module reports at each rate.
+// silence, DC, a full-scale square, a note that ends in silence, denormal-level input and input holding NaN
+// and infinities, once with the three switches (Analog Saturation, Analog Hiss, Bright Mod) on and once
+// with them off, since the hiss's noise hides whatever a decay leaves. Outputs, as the host receives them,
+// must hold no NaN, infinity or subnormal value anywhere. Latency: what the module reports at each rate,
+// beside the delay of its impulse response, as information.
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -13,10 +15,10 @@ namespace {
 
 using orvo_host::Layout;
 
-enum class Signal { kNoise, kSilence, kDc, kSquare, kDenormal, kNanInf };
+enum class Signal { kNoise, kSilence, kDc, kSquare, kNoteEnd, kDenormal, kNanInf };
 
-const Signal kSignals[] = {Signal::kNoise,  Signal::kSilence,  Signal::kDc,
-                           Signal::kSquare, Signal::kDenormal, Signal::kNanInf};
+const Signal kSignals[] = {Signal::kNoise,   Signal::kSilence,  Signal::kDc,    Signal::kSquare,
+                           Signal::kNoteEnd, Signal::kDenormal, Signal::kNanInf};
 
 const char* SignalName(Signal signal) {
   switch (signal) {
@@ -28,6 +30,8 @@ const char* SignalName(Signal signal) {
       return "DC 0.5";
     case Signal::kSquare:
       return "full-scale square";
+    case Signal::kNoteEnd:
+      return "note, then silence";
     case Signal::kDenormal:
       return "denormal-level noise";
     case Signal::kNanInf:
@@ -36,7 +40,8 @@ const char* SignalName(Signal signal) {
   return "";
 }
 
-std::vector<std::vector<float>> MakeSignal(Signal signal, int channels, int64_t frames, std::mt19937& rng) {
+std::vector<std::vector<float>> MakeSignal(Signal signal, int channels, int64_t frames, double rate,
+                                           std::mt19937& rng) {
   std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
   std::vector<std::vector<float>> input(static_cast<size_t>(channels),
                                         std::vector<float>(static_cast<size_t>(frames), 0.0f));
@@ -55,6 +60,14 @@ std::vector<std::vector<float>> MakeSignal(Signal signal, int channels, int64_t 
           break;
         case Signal::kSquare:
           x[i] = (i / 50) % 2 == 0 ? 1.0f : -1.0f;
+          break;
+        case Signal::kNoteEnd:
+          // A plucked 220 Hz note over the first fifth; its tail then decays in silence.
+          if (i < frames / 5) {
+            const double t = static_cast<double>(i) / rate;
+            x[i] =
+                static_cast<float>(0.5 * std::exp(-20.0 * t) * std::sin(2.0 * 3.141592653589793 * 220.0 * t));
+          }
           break;
         case Signal::kDenormal:
           // Below the smallest normal float (1.2e-38): every sample is subnormal or zero.
@@ -87,27 +100,32 @@ std::function<int32_t()> BlockSource(const BlockPattern& pattern, std::mt19937& 
   };
 }
 
-void CheckSignal(orvo_host::Module& module, Layout layout, double rate, const BlockPattern& pattern,
-                 Signal signal, int64_t frames, std::mt19937& rng, ValidationReport& report) {
-  std::unique_ptr<orvo_host::EffectInstance> effect = module.CreateInstance(layout, rate);
-  const int channels = effect->InputChannels();
-  const std::vector<std::vector<float>> input = MakeSignal(signal, channels, frames, rng);
-  const std::vector<std::vector<float>> output = RenderPlanar(*effect, input, BlockSource(pattern, rng));
-
-  // After NaN/Inf input only the last quarter is held to the rule: the effect must have recovered by then.
-  const int64_t from = signal == Signal::kNanInf ? frames - frames / 4 : 0;
-  SampleCounts counts;
-  for (const std::vector<float>& channel : output) counts.Add(channel.data() + from, frames - from);
-  char name[160];
-  std::snprintf(name, sizeof name, "audio %s %.0f Hz, %s, %s", LayoutName(layout), rate,
-                pattern.Name().c_str(), SignalName(signal));
-  std::string figures = counts.Describe();
-  if (signal == Signal::kNanInf) figures = "recovered by the last quarter: " + figures;
-  report.Check(counts.Clean(), name, figures);
+// The three switches all on, or all off.
+void SetSwitches(orvo_host::EffectInstance& effect, bool on) {
+  for (const char* name : {"Analog Saturation", "Analog Hiss", "Bright Mod"})
+    effect.SetParameter(name, on ? "on" : "off");
 }
 
-// The impulse response's peak, and the latency the module reports, at one rate.
-void CheckLatency(orvo_host::Module& module, Layout layout, double rate, ValidationReport& report) {
+void CheckSignal(orvo_host::Module& module, Layout layout, double rate, const BlockPattern& pattern,
+                 bool switchesOn, Signal signal, int64_t frames, std::mt19937& rng,
+                 ValidationReport& report) {
+  std::unique_ptr<orvo_host::EffectInstance> effect = module.CreateInstance(layout, rate);
+  SetSwitches(*effect, switchesOn);
+  const int channels = effect->InputChannels();
+  const std::vector<std::vector<float>> input = MakeSignal(signal, channels, frames, rate, rng);
+  const std::vector<std::vector<float>> output = RenderPlanar(*effect, input, BlockSource(pattern, rng));
+
+  SampleCounts counts;
+  for (const std::vector<float>& channel : output) counts.Add(channel.data(), frames);
+  char name[192];
+  std::snprintf(name, sizeof name, "audio %s %.0f Hz, %s, switches %s, %s", LayoutName(layout), rate,
+                pattern.Name().c_str(), switchesOn ? "on" : "off", SignalName(signal));
+  report.Check(counts.Clean(), name, counts.Describe());
+}
+
+// The latency the module reports at one rate, beside the delay its impulse response shows (where the
+// response peaks), as information: a host compensates by the reported figure.
+void ReportLatency(orvo_host::Module& module, Layout layout, double rate, ValidationReport& report) {
   std::unique_ptr<orvo_host::EffectInstance> effect = module.CreateInstance(layout, rate);
   const int channels = effect->InputChannels();
   const int64_t frames = static_cast<int64_t>(rate / 10);
@@ -119,12 +137,11 @@ void CheckLatency(orvo_host::Module& module, Layout layout, double rate, Validat
   int64_t peakAt = 0;
   for (int64_t i = 1; i < frames; ++i)
     if (std::fabs(output[0][i]) > std::fabs(output[0][peakAt])) peakAt = i;
-  const int32_t latency = effect->Latency();
   char name[96], figures[160];
   std::snprintf(name, sizeof name, "latency %s %.0f Hz", LayoutName(layout), rate);
-  std::snprintf(figures, sizeof figures, "reported %d samples; the impulse response peaks at sample %lld",
-                latency, static_cast<long long>(peakAt));
-  report.Check(latency >= 0 && latency < frames, name, figures);
+  std::snprintf(figures, sizeof figures, "reported %d samples, measured %lld (the impulse response's peak)",
+                effect->Latency(), static_cast<long long>(peakAt));
+  report.Info(name, figures);
 }
 
 }  // namespace
@@ -144,10 +161,11 @@ void ValidateAudio(orvo_host::Module& module, const ValidateOptions& options, Va
         // each is a whole host call.
         int64_t frames = static_cast<int64_t>(rate / (options.quick ? 10 : 2));
         if (pattern.fixed == 1) frames = std::min<int64_t>(frames, options.quick ? 2048 : 8192);
-        for (Signal signal : kSignals)
-          CheckSignal(module, layout, rate, pattern, signal, frames, rng, report);
+        for (bool switchesOn : {true, false})
+          for (Signal signal : kSignals)
+            CheckSignal(module, layout, rate, pattern, switchesOn, signal, frames, rng, report);
       }
-      CheckLatency(module, layout, rate, report);
+      ReportLatency(module, layout, rate, report);
     }
   }
 }

@@ -23,6 +23,10 @@ void ValidationReport::Skip(const std::string& name, const std::string& why) {
   ++skipped_;
 }
 
+void ValidationReport::Info(const std::string& name, const std::string& figures) {
+  out_ << "INFO  " << name << ": " << figures << "\n";
+}
+
 void SampleCounts::Add(const float* samples, int64_t count) {
   frames += count;
   for (int64_t i = 0; i < count; ++i) {

@@ -1,6 +1,6 @@
 // Parameter and state checks: random automation on every host parameter in 32-frame sub-blocks, hostile
-// positions (NaN, infinities, beyond 0..1) sent straight to the update query, state round trips between
-// instances, and chunk data that is empty, truncated, random or oversized.
+// positions (NaN, infinities, beyond 0..1) sent straight to the update query and ending where the effect
+// runs, state round trips between instances, and chunk data that is empty, truncated, random or oversized.
 #include <cmath>
 #include <cstdio>
 
@@ -74,22 +74,48 @@ void CheckAutomation(orvo_host::Module& module, Layout layout, const ValidateOpt
                    (sane ? "" : "; " + problem));
 }
 
+// Each parameter gets every hostile value; the last for each leaves the effect running with everything
+// else at its maximum: beyond 1 for all but the two bypasses, below 0 for those. The render after it must
+// be clean and must be the effect's, not the input passed through.
 void CheckHostilePositions(orvo_host::Module& module, std::mt19937& rng, ValidationReport& report) {
   auto effect = module.CreateInstance(Layout::Stereo, 44100);
   AAX_IEffectParameters& raw = *effect->Interface();
-  const double hostile[] = {std::nan(""), -0.5, 1.5, -INFINITY, INFINITY, 1e300};
+  const double hostile[] = {std::nan(""), -0.5, 1.5, -INFINITY, INFINITY, 1e300, -1e300};
   int sent = 0;
   for (const ParameterInfo& p : effect->Parameters()) {
     for (double v : hostile) {
       raw.UpdatePosition(p.id.c_str(), v, 0);
       ++sent;
     }
+    const bool bypass = p.name.find("Bypass") != std::string::npos;
+    raw.UpdatePosition(p.id.c_str(), bypass ? -INFINITY : INFINITY, 0);
+    ++sent;
   }
   std::string problem;
-  const bool sane = ParametersSane(*effect, &problem);
-  const SampleCounts counts = RenderNoise(*effect, 4096, rng);
-  report.Check(sane && counts.Clean(), "hostile positions (NaN, infinities, beyond 0..1)",
-               std::to_string(sent) + " updates; " + (sane ? "every position within 0..1" : problem) + "; " +
+  bool sane = ParametersSane(*effect, &problem);
+  for (const ParameterInfo& p : effect->Parameters()) {
+    const bool bypass = p.name.find("Bypass") != std::string::npos;
+    if (sane && p.position != (bypass ? 0.0 : 1.0)) {
+      sane = false;
+      problem = p.name + " ended at position " + std::to_string(p.position);
+    }
+  }
+  std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+  std::vector<std::vector<float>> input(2, std::vector<float>(4096));
+  for (auto& channel : input)
+    for (float& x : channel) x = uniform(rng);
+  const std::vector<std::vector<float>> output = RenderPlanar(*effect, input, [] { return 512; });
+  SampleCounts counts;
+  int64_t changed = 0;
+  for (size_t c = 0; c < output.size(); ++c) {
+    counts.Add(output[c].data(), 4096);
+    for (size_t i = 0; i < output[c].size(); ++i) changed += output[c][i] != input[c][i];
+  }
+  const bool processed = changed > 4096;  // more than half the samples are the effect's own
+  report.Check(sane && processed && counts.Clean(), "hostile positions (NaN, infinities, beyond 0..1)",
+               std::to_string(sent) + " updates; " +
+                   (sane ? "every position within 0..1, the bypasses off and the rest at maximum" : problem) +
+                   "; " + std::to_string(changed) + " of 8192 output samples differ from the input; " +
                    counts.Describe());
 }
 

@@ -188,8 +188,7 @@ void DrawTimeAxis(cairo_t* cr, const Panel& p, double seconds) {
 
 }  // namespace
 
-void PlotDryWet(const std::string& path, const AudioData& dry, const AudioData& wet, const PlotText& text) {
-  StagedOutput output(path);
+void PlotDryWet(StagedOutput& output, const AudioData& dry, const AudioData& wet, const PlotText& text) {
   Surface s;
   s.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPlotWidth, kPlotHeight));
   s.cr.reset(cairo_create(s.surface.get()));
@@ -214,10 +213,15 @@ void PlotDryWet(const std::string& path, const AudioData& dry, const AudioData& 
   DrawTimeAxis(cr, envPanel, seconds);
 
   cairo_surface_flush(s.surface.get());
-  if (cairo_surface_write_to_png(s.surface.get(), output.TempPath().c_str()) != CAIRO_STATUS_SUCCESS) {
-    throw ProcessingError("cannot write '" + path + "': cairo could not write the PNG");
+  std::string png;
+  const auto append = [](void* bytes, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(bytes)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  if (cairo_surface_write_to_png_stream(s.surface.get(), append, &png) != CAIRO_STATUS_SUCCESS) {
+    throw ProcessingError("cannot write '" + output.FinalPath() + "': cairo could not encode the PNG");
   }
-  output.Commit();
+  output.WriteBytes(png);
 }
 
 }  // namespace OrvoCli

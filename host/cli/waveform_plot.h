@@ -17,8 +17,10 @@ struct PlotText {
 constexpr int kPlotWidth = 1200;
 constexpr int kPlotHeight = 800;
 
-// Writes the plot to path atomically; dry and wet must have the same rate. Throws a processing
-// CliError when the PNG cannot be written.
-void PlotDryWet(const std::string& path, const AudioData& dry, const AudioData& wet, const PlotText& text);
+class StagedOutput;
+
+// Writes the plot into a staged output, which the caller commits; dry and wet must have the same rate.
+// Throws a processing CliError when the PNG cannot be written.
+void PlotDryWet(StagedOutput& output, const AudioData& dry, const AudioData& wet, const PlotText& text);
 
 }  // namespace OrvoCli

@@ -81,7 +81,7 @@ X11TopWindow::~X11TopWindow() {
 
 bool X11TopWindow::CloseRequested() {
   if (closed_) return true;
-  if (xcb_connection_has_error(connection_)) return closed_ = true;
+  if (xcb_connection_has_error(connection_)) return closed_ = lost_ = true;
   while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
     const uint8_t type = event->response_type & 0x7F;
     if (type == XCB_CLIENT_MESSAGE) {
@@ -92,7 +92,7 @@ bool X11TopWindow::CloseRequested() {
     }
     std::free(event);
   }
-  if (xcb_connection_has_error(connection_)) closed_ = true;
+  if (xcb_connection_has_error(connection_)) closed_ = lost_ = true;
   return closed_;
 }
 

@@ -27,6 +27,9 @@ class X11TopWindow {
   // Reads pending events without waiting; true once the window manager asked to close the window, the
   // window was destroyed, or the connection to the display was lost.
   bool CloseRequested();
+  // True once the connection to the display was lost (the server went away), which CloseRequested also
+  // reports; the command must not take that for the user closing the window.
+  bool DisplayLost() const { return lost_; }
 
  private:
   std::string displayName_;
@@ -34,6 +37,7 @@ class X11TopWindow {
   uint32_t window_ = 0;
   uint32_t deleteAtom_ = 0;
   bool closed_ = false;
+  bool lost_ = false;
 };
 
 }  // namespace OrvoCli

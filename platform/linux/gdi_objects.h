@@ -67,7 +67,8 @@ Object* Find(const void* handle, Kind kind);
 // Makes an object live (its address becomes its handle) or retires it.
 void Register(Object* object);
 void Unregister(Object* object);
-// The stock font selected into new contexts (lock held); null when no font can be loaded.
+// The stock font selected into new contexts (lock held). Its face is opened when text is first drawn or
+// measured with it; without one, that text is not drawn.
 Font* DefaultFont();
 // Deletes the stock font (lock held); the next DefaultFont loads it again.
 void ReleaseDefaultFont();

@@ -13,21 +13,29 @@ Font::~Font() { delete face; }
 namespace {
 // Guarded by the GDI lock; a face that cannot be loaded is not asked for again before the unload step.
 Font* defaultFont = nullptr;
-bool defaultFontTried = false;
+bool defaultFaceTried = false;
+
+// The stock font's face is resolved when text is first drawn or measured with it: a context made only to
+// hold pixels (each effect instance makes one for its editor's back buffer, also in a command-line render)
+// must not start the font libraries, which read and may try to write their caches.
+FontFace* FaceOf(Font* font) {
+  if (font == defaultFont && font && !font->face && !defaultFaceTried) {
+    defaultFaceTried = true;
+    FontRequest request;
+    request.height = 16;
+    request.face = "sans-serif";
+    font->face = FontFace::Open(request);
+  }
+  return font ? font->face : nullptr;
+}
 }  // namespace
 
 Font* DefaultFont() {
-  if (defaultFontTried) return defaultFont;
-  defaultFontTried = true;
-  FontRequest request;
-  request.height = 16;
-  request.face = "sans-serif";
-  FontFace* face = FontFace::Open(request);
-  if (!face) return nullptr;
-  defaultFont = new Font();
-  defaultFont->stock = true;
-  defaultFont->face = face;
-  Register(defaultFont);
+  if (!defaultFont) {
+    defaultFont = new Font();
+    defaultFont->stock = true;
+    Register(defaultFont);
+  }
   return defaultFont;
 }
 
@@ -35,7 +43,7 @@ void ReleaseDefaultFont() {
   if (defaultFont) Unregister(defaultFont);
   delete defaultFont;
   defaultFont = nullptr;
-  defaultFontTried = false;
+  defaultFaceTried = false;
 }
 
 namespace {
@@ -118,8 +126,8 @@ void PaintGlyphImage(const Surface& s, Clip clip, const GlyphImage& g, int penX,
 int DrawCodePoints(HDC handle, std::u32string text, LPRECT rect, UINT format) {
   std::lock_guard<std::recursive_mutex> hold(Lock());
   auto* dc = static_cast<Context*>(Find(handle, Kind::Context));
-  if (!dc || !rect || !dc->font || !dc->font->face) return 0;
-  FontFace* face = dc->font->face;
+  FontFace* face = dc && rect ? FaceOf(dc->font) : nullptr;
+  if (!face) return 0;
   if (!(format & DT_NOPREFIX)) text = StripPrefixes(text);
   std::vector<Line> lines = SplitLines(face, text, format);
   const int lineHeight = face->Metrics().height;
@@ -208,8 +216,9 @@ HFONT CreateFontA(int height, int, int escapement, int, int weight, DWORD italic
 BOOL GetTextMetricsA(HDC handle, TEXTMETRICA* out) {
   std::lock_guard<std::recursive_mutex> hold(Lock());
   auto* dc = static_cast<Context*>(Find(handle, Kind::Context));
-  if (!dc || !out || !dc->font || !dc->font->face) return FALSE;
-  const FontMetrics& m = dc->font->face->Metrics();
+  FontFace* face = dc && out ? FaceOf(dc->font) : nullptr;
+  if (!face) return FALSE;
+  const FontMetrics& m = face->Metrics();
   *out = TEXTMETRICA{};
   out->tmHeight = m.height;
   out->tmAscent = m.ascent;

@@ -16,6 +16,9 @@ void InitializeCriticalSection(LPCRITICAL_SECTION section) {
   pthread_mutexattr_t attr;
   pthread_mutexattr_init(&attr);
   pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  // A real-time audio thread waiting for a section held by an interface thread lends it its priority, so
+  // the holder is not left behind ordinary work (or a CPU quota) while the audio thread waits.
+  pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
   pthread_mutex_init(new (section->opaque) pthread_mutex_t, &attr);
   pthread_mutexattr_destroy(&attr);
 }

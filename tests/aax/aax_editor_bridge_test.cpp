@@ -3,6 +3,8 @@
 // size reaches the host's view.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "aax/aax_effect_gui.h"
 #include "editor/igraphics_win.h"
 #include "tests/aax/aax_test_support.h"
@@ -61,6 +63,53 @@ TEST(EditorBridge, OpensTheEditorInTheHostViewReportsItsSizeAndClosesIt) {
   EXPECT_EQ(view.driver, nullptr);
   EXPECT_EQ(binding->Uninitialise(), 0);
   binding->Release();
+}
+
+// Whatever takes the host's container away from an open editor (a container without a native view, the
+// binding uninitialised or released while the view is open) closes the window first and leaves the editor
+// no pointer to the wrapper that goes; a press held at that moment gets its release. Before, the window
+// stayed open on a deleted wrapper and the next press crashed.
+TEST(EditorBridge, TheViewClosesBeforeItsContainerWrapperGoes) {
+  struct Case {
+    const char* what;
+    std::function<void(AAX_CEffectGUI_IPLUG*&)> takeAway;
+  };
+  orvo_host::Ref<orvo_host::HostViewContainer> blind(new orvo_host::HostViewContainer(nullptr));
+  const Case cases[] = {
+      {"a container without a native view",
+       [&](AAX_CEffectGUI_IPLUG*& b) { b->SetViewContainer(blind.get()); }},
+      {"uninitialised while open", [](AAX_CEffectGUI_IPLUG*& b) { b->Uninitialise(); }},
+      {"released while open",
+       [](AAX_CEffectGUI_IPLUG*& b) {
+         b->Release();
+         b = nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* probe = new ProbePlugin();
+    auto* graphics = new IGraphicsWin(probe, 410, 460, 0);
+    graphics->AppendControl(new IInvisibleSwitchControl(probe, {0, 0, 410, 460}, 1));
+    probe->AttachEditor(graphics);
+    TestInstance fx(probe, 2);
+    auto* binding = new AAX_CEffectGUI_IPLUG();
+    ASSERT_EQ(binding->Initialise(fx.controller.get()), 0);
+    OrvoNativeView view = MakeHeadlessView(410, 460);
+    orvo_host::Ref<orvo_host::HostViewContainer> container(new orvo_host::HostViewContainer(&view));
+    ASSERT_EQ(binding->SetViewContainer(container.get()), 0);
+    ASSERT_TRUE(graphics->HasOpenWindow());
+    view.driver->MouseButton(view.driverContext, ORVO_BUTTON_LEFT, 1, 100, 100);  // held
+
+    c.takeAway(binding);
+    EXPECT_FALSE(graphics->HasOpenWindow());
+    EXPECT_EQ(graphics->HostView(), nullptr);
+    EXPECT_EQ(view.driver, nullptr);
+    EXPECT_EQ(fx.automation.touches, fx.automation.releases);
+    if (binding != nullptr) {
+      binding->Uninitialise();
+      binding->Release();
+    }
+  }
 }
 
 }  // namespace

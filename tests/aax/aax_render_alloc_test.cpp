@@ -2,6 +2,8 @@
 // allocation fails never lets the exception reach the host.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "aax/aax_describe.h"
 #include "plugin/tarvik_orvo.h"
 #include "tests/aax/aax_test_support.h"
@@ -23,6 +25,33 @@ TEST(RenderBlock, AllocatesNothingAfterTheFirstBlock) {
     for (int block = 0; block < 4; ++block) fx.Render(in, out, 512);
     EXPECT_EQ(orvo_test::StopCountingAllocations(), 0) << channels;
   }
+}
+
+// The counter is worth its zero only if it sees each way of allocating.
+TEST(AllocationCounter, SeesOperatorNewAndTheMallocFamily) {
+  static void* volatile sink = nullptr;
+  auto counted = [](auto allocate, auto release) {
+    orvo_test::StartCountingAllocations();
+    sink = allocate();
+    const int seen = orvo_test::StopCountingAllocations();
+    release(sink);
+    return seen;
+  };
+  auto release = [](void* p) { std::free(p); };
+  EXPECT_GE(counted([] { return std::malloc(24); }, release), 1);
+  EXPECT_GE(counted([] { return std::calloc(3, 8); }, release), 1);
+  EXPECT_GE(counted([] { return std::realloc(nullptr, 24); }, release), 1);
+  EXPECT_GE(counted([] { return std::aligned_alloc(64, 64); }, release), 1);
+  EXPECT_GE(counted(
+                [] {
+                  void* p = nullptr;
+                  return posix_memalign(&p, 64, 24) == 0 ? p : nullptr;
+                },
+                release),
+            1);
+  EXPECT_GE(
+      counted([] { return static_cast<void*>(new int(1)); }, [](void* p) { delete static_cast<int*>(p); }),
+      1);
 }
 
 TEST(CreationProcedures, ReturnNoneWhenConstructionThrows) {

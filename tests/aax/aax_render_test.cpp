@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "aax/aax_describe.h"
 #include "plugin/tarvik_orvo.h"
@@ -142,6 +143,56 @@ TEST(RenderBlock, AfterUninitialisingTheParametersAreGoneAndBlocksAreSilent) {
     EXPECT_EQ(fx.Render(in, out, 256), "");
     EXPECT_EQ(out, Buffers(static_cast<size_t>(channels), std::vector<float>(256, 0.0f)));
     EXPECT_EQ(probe->processed, processed);
+  }
+}
+
+// A note, silence while its tail decays, then noise below the smallest normal float, on both channels.
+Buffers NoteSilenceAndDenormalNoise(int32_t rate) {
+  Buffers b(2, std::vector<float>(static_cast<size_t>(rate) * 3, 0.0f));
+  for (int32_t s = 0; s < rate / 2; ++s)
+    b[0][s] = b[1][s] = 0.5f * std::exp(-8.0f * s / rate) * std::sin(6.2832f * 220.0f * s / rate);
+  for (size_t s = static_cast<size_t>(rate) * 2; s < b[0].size(); ++s)
+    b[0][s] = b[1][s] = ((s * 7919) % 2001 - 1000.0f) * 1e-41f;
+  return b;
+}
+
+// From 96 kHz up nothing is resampled and, with the hiss off, a note's tail decays through the float range;
+// denormal-level input passes the master bypass unprocessed. The host receives no subnormal sample either
+// way, and still the note.
+TEST(RenderBlock, NoSubnormalSampleReachesTheHost) {
+  for (int32_t rate : {96000, 192000}) {
+    for (bool bypassed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << rate << (bypassed ? " bypassed" : ""));
+      TestInstance fx(CreateEffectInstance(), 2, static_cast<float>(rate));
+      // As a host does after initialising: every parameter at its position, then Analog Hiss off.
+      for (int i = 1; i <= 8; ++i) {
+        double position = 0.0;
+        fx.params.Position(std::to_string(i).c_str(), &position);
+        fx.params.UpdatePosition(std::to_string(i).c_str(), position, 0);
+      }
+      fx.params.UpdatePosition("5", 0.0, 0);
+      fx.params.UpdatePosition("", bypassed ? 1.0 : 0.0, 0);
+      const Buffers in = NoteSilenceAndDenormalNoise(rate);
+      Buffers out(2, std::vector<float>(in[0].size()));
+      constexpr int32_t kBlock = 4096;
+      for (size_t done = 0; done < in[0].size(); done += kBlock) {
+        const int32_t frames = static_cast<int32_t>(std::min<size_t>(kBlock, in[0].size() - done));
+        Buffers blockIn(2), blockOut(2, std::vector<float>(static_cast<size_t>(frames)));
+        for (int c = 0; c < 2; ++c) blockIn[c].assign(in[c].begin() + done, in[c].begin() + done + frames);
+        fx.Render(blockIn, blockOut, frames);
+        for (int c = 0; c < 2; ++c) std::copy(blockOut[c].begin(), blockOut[c].end(), out[c].begin() + done);
+      }
+      int subnormal = 0;
+      float peak = 0.0f;
+      for (const auto& channel : out) {
+        for (float y : channel) {
+          subnormal += std::fpclassify(y) == FP_SUBNORMAL;
+          peak = std::max(peak, std::fabs(y));
+        }
+      }
+      EXPECT_EQ(subnormal, 0);
+      EXPECT_GT(peak, 0.1f);
+    }
   }
 }
 

@@ -44,6 +44,9 @@ TEST(CliArgs, ReadsGoodCommandLines) {
   edit.settings = {{"Bypass", "on"}};
   edit.loadStatePath = "a.state";
   edit.saveStatePath = "b.state";
+  CommandLine renderPreset = Line(CommandKind::kRender, "in.wav", "out.wav");
+  renderPreset.presetName = "fat-bass";
+  renderPreset.settings = {{"Level", "50"}};
 
   const GoodCase cases[] = {
       {{"describe"}, Line(CommandKind::kDescribe)},
@@ -63,6 +66,8 @@ TEST(CliArgs, ReadsGoodCommandLines) {
       {{"validate", "--seed", "4294967295", "--quick", "--module=m"}, validateQuick},
       {{"snapshot", "pedal.png", "--set", "Level=25", "--load-state", "a.state"}, snapshot},
       {{"edit", "--load-state", "a.state", "--set", "Bypass=on", "--save-state", "b.state"}, edit},
+      {{"presets"}, Line(CommandKind::kPresets)},
+      {{"render", "in.wav", "out.wav", "--preset", "fat-bass", "--set", "Level=50"}, renderPreset},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.args[0] + " ... (" + std::to_string(c.args.size()) + " words)");
@@ -73,6 +78,7 @@ TEST(CliArgs, ReadsGoodCommandLines) {
     EXPECT_EQ(got.settings, c.expected.settings);
     EXPECT_EQ(got.blockFrames, c.expected.blockFrames);
     EXPECT_EQ(got.loadStatePath, c.expected.loadStatePath);
+    EXPECT_EQ(got.presetName, c.expected.presetName);
     EXPECT_EQ(got.saveStatePath, c.expected.saveStatePath);
     EXPECT_EQ(got.modulePath, c.expected.modulePath);
     EXPECT_EQ(got.verbose, c.expected.verbose);
@@ -90,7 +96,8 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
   const BadCase cases[] = {
       {{}, "no command"},
       {{"rendr", "a", "b"},
-       "'rendr'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, help"},
+       "'rendr'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, play, presets, "
+       "help"},
       {{"render", "in.wav"}, "takes the arguments IN OUT, got 1"},
       {{"render", "a", "b", "c"}, "got extra 'c'"},
       {{"describe", "x"}, "takes no arguments, got extra 'x'"},
@@ -111,12 +118,19 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
       {{"validate", "--seed", "-1"}, "'-1' is not a seed; expected a whole number from 0 to 4294967295"},
       {{"validate", "--seed", "4294967296"}, "'4294967296' is not a seed"},
       {{"validate", "--seed", "7x"}, "'7x'"},
+      {{"play", "--server", "local"}, "--server 'local' is not a server kind; expected dummy"},
+      {{"render", "a", "b", "--edit"}, "--edit does not apply to 'render'"},
       {{"render", "a", "b", "--quick"}, "--quick does not apply to 'render'"},
       {{"validate", "x"}, "takes no arguments, got extra 'x'"},
       {{"snapshot"}, "'snapshot' takes the arguments OUT.png, got 0"},
       {{"snapshot", "a.png", "--save-state", "s"}, "--save-state does not apply to 'snapshot'"},
       {{"edit", "x"}, "'edit' takes no arguments, got extra 'x'"},
       {{"edit", "--block", "64"}, "--block does not apply to 'edit'"},
+      {{"render", "a", "b", "--preset", "Lead"},
+       "--preset 'Lead' is no factory preset; expected one of: default, "},
+      {{"state", "o", "--preset", "lead", "--load-state", "s"}, "--preset and --load-state"},
+      {{"presets", "x"}, "'presets' takes no arguments"},
+      {{"demo", "--preset", "lead"}, "--preset does not apply to 'demo'"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.messagePart);
@@ -129,7 +143,7 @@ TEST(CliArgs, UsageTextNamesEveryCommandAndOption) {
   for (const char* word :
        {"describe", "params", "render IN OUT", "state OUT", "demo [DIR]", "snapshot OUT.png", "edit",
         "--set NAME=VALUE", "--block FRAMES", "1 to 8192", "--load-state FILE", "--save-state FILE",
-        "--module PATH", "--verbose", "validate", "--quick", "--seed N"}) {
+        "--module PATH", "--verbose", "validate", "--quick", "--seed N", "presets", "--preset NAME"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }

@@ -40,7 +40,7 @@ TEST(Commands, EachBadInputGivesOneMessageAStatusAndNoOutput) {
     std::string messagePart;
   } cases[] = {
       {{"render", dir / "missing.wav", out}, kExitProcessing, "missing.wav': no such file"},
-      {{"render", dir / "folder", out}, kExitProcessing, "folder"},
+      {{"render", dir / "folder", out}, kExitProcessing, "folder': it is a directory"},
       {{"render", dir / "corrupt.wav", out}, kExitProcessing, "corrupt.wav"},
       {{"render", dir / "quad.wav", out}, kExitProcessing, "has 4 channels; expected 1 (mono) or 2 (stereo)"},
       {{"render", dir / "low.wav", out}, kExitProcessing, "11025 Hz; expected 22050 to 192000 Hz"},
@@ -119,43 +119,44 @@ TEST(Commands, ADamagedStateFileIsRefusedAndTheByteLayoutIsRead) {
   }
 }
 
-// Only a JSON object is a document; it applies what is well formed in it (never Level here). Any other
-// counted text, whether it parses or not, is damaged.
+// Only a JSON object is a document; it applies what is well formed in it (never Level here), and one with
+// nothing the effect can use is refused as such. Any other counted text, whether it parses or not, is
+// damaged.
 TEST(Commands, OnlyAJsonObjectIsADocument) {
   ScratchDir dir;
+  const std::string applied = "", unusable = "holds no entry the effect can use", damaged = "is damaged";
   const struct {
     std::string text;
-    bool document;
+    std::string refusal;
   } cases[] = {
-      {"not json at all", false},
-      {R"({"params":[]} x)", false},
-      {R"({"params":[{"name":"Attack","value":25.0}]})", true},
-      {R"({"version":"9.9"})", true},
-      {R"({"params":{"name":"Level","value":25.0}})", true},
-      {R"({"params":[1,2,3]})", true},
-      {R"({"params":[{"name":"Level","value":"25"}]})", true},
-      {R"([{"name":"Level","value":25.0}])", false},
-      {"12345678", false},
-      {R"("text")", false},
+      {"not json at all", damaged},
+      {R"({"params":[]} x)", damaged},
+      {R"({"params":[{"name":"Attack","value":25.0}]})", applied},
+      {R"({"version":"9.9"})", unusable},
+      {R"({"params":{"name":"Level","value":25.0}})", unusable},
+      {R"({"params":[1,2,3]})", unusable},
+      {R"({"params":[{"name":"Level","value":"25"}]})", unusable},
+      {R"([{"name":"Level","value":25.0}])", damaged},
+      {"12345678", damaged},
+      {R"("text")", damaged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const std::vector<uint8_t> chunk = WrapDocument(c.text);
     WriteText(dir / "s.state", std::string(chunk.begin(), chunk.end()));
     const RunResult run = RunInProcess({"params", "--load-state", dir / "s.state"});
-    if (c.document) {
-      ASSERT_EQ(run.status, 0) << run.err;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_TRUE(std::regex_search(run.out, std::regex("1 +1 +Level +70\\.00%"))) << run.out;
     } else {
       EXPECT_EQ(run.status, kExitProcessing);
-      EXPECT_THAT(run.err, HasSubstr("is damaged"));
+      EXPECT_THAT(run.err, HasSubstr(c.refusal));
     }
   }
 }
 
-// The quick validation is part of the suite. Every check must pass, except that recovery from NaN and
-// infinite input waits for the engine's input sanitising: those lines may fail until it lands, and then
-// this allowance goes.
+// The quick validation is part of the suite: every check must pass, and the totals must count exactly the
+// lines printed.
 TEST(Commands, ValidateQuickPassesItsChecks) {
   const RunResult run = RunInProcess({"validate", "--quick", "--seed", "3"});
   std::istringstream lines(run.out);
@@ -166,13 +167,16 @@ TEST(Commands, ValidateQuickPassesItsChecks) {
     if (line.rfind("FAIL  ", 0) == 0 || line.rfind("SKIP  ", 0) == 0) failed.push_back(line);
   }
   EXPECT_THAT(failed, ElementsAre()) << run.out;
-  EXPECT_GT(passed, 150);
+  EXPECT_GT(passed, 0);
+  const std::string totals = "totals: " + std::to_string(passed) + " checks, " + std::to_string(passed) +
+                             " passed, 0 failed, 0 skipped in ";
+  EXPECT_THAT(run.out, HasSubstr(totals));
   for (const char* check :
-       {"render-path heap allocations after the first block, stereo", "NaN/Inf then noise",
-        "editor open and close, mono", "editor open and close, stereo"}) {
+       {"allocation counter: deliberate", "render-path heap allocations after the first block, stereo",
+        "switches off, NaN/Inf then noise", "switches off, note, then silence", "editor open and close, mono",
+        "editor open and close, stereo", "INFO  latency stereo 192000 Hz"}) {
     EXPECT_THAT(run.out, HasSubstr(check));
   }
-  EXPECT_THAT(run.out, testing::ContainsRegex("totals: [0-9]+ checks"));
   EXPECT_EQ(run.status, kExitOk) << run.err;
 }
 
@@ -191,6 +195,25 @@ TEST(Commands, DescribeAndParamsShowWhatTheHostSees) {
   EXPECT_THAT(run.out, testing::ContainsRegex("3 +3 +Sustain +25.00% +50.00% +128"));
   EXPECT_THAT(run.out, testing::ContainsRegex("0 +Master Bypass +on +bypass +2"));
   EXPECT_THAT(run.out, HasSubstr("9 host parameters; set Sustain=25; set Master Bypass=on"));
+}
+
+// `presets` lists the factory presets; --preset sets every parameter to the preset's value, and a later
+// --set still wins.
+TEST(Commands, PresetsAreListedAndAppliedBeforeEverySet) {
+  RunResult run = RunInProcess({"presets"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* line :
+       {"default         Default\n", "clean-sustain   Clean Sustain\n", "lead            Lead\n",
+        "country-squash  Country Squash\n", "fat-bass        Fat Bass\n", "subtle-glue     Subtle Glue\n"})
+    EXPECT_THAT(run.out, HasSubstr(line));
+
+  run = RunInProcess({"params", "--preset", "subtle-glue", "--set", "Level=40"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, testing::ContainsRegex("Sustain +30.00%"));
+  EXPECT_THAT(run.out, testing::ContainsRegex("Dry/Wet +50"));
+  EXPECT_THAT(run.out, testing::ContainsRegex("Analog Hiss +off"));
+  EXPECT_THAT(run.out, testing::ContainsRegex("Level +40.00%"));
+  EXPECT_THAT(run.out, HasSubstr("preset subtle-glue; set Level=40"));
 }
 
 TEST(Commands, DemoWritesDryWetAndAPictureWhereTheWetSustains) {

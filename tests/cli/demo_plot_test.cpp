@@ -7,6 +7,7 @@
 #include "host/cli/cli_error.h"
 #include "host/cli/demo_synth.h"
 #include "host/cli/signal_stats.h"
+#include "host/cli/staged_output.h"
 #include "host/cli/waveform_plot.h"
 #include "tests/cli/cli_test_support.h"
 
@@ -48,7 +49,9 @@ TEST(WaveformPlot, DrawsBothSignalsIntoAPng) {
   const AudioData dry = SynthesiseGuitarPhrase();
   AudioData wet = dry;
   for (float& s : wet.samples) s = std::tanh(4.0f * s) * 0.6f;  // a stand-in for a compressor
-  PlotDryWet(dir / "plot.png", dry, wet, {"Title", "subtitle"});
+  StagedOutput output(dir / "plot.png");
+  PlotDryWet(output, dry, wet, {"Title", "subtitle"});
+  output.Commit();
 
   cairo_surface_t* image = cairo_image_surface_create_from_png((dir / "plot.png").c_str());
   ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
@@ -59,7 +62,7 @@ TEST(WaveformPlot, DrawsBothSignalsIntoAPng) {
   cairo_surface_destroy(image);
   EXPECT_THAT(dir.Entries(), ::testing::ElementsAre("plot.png"));
 
-  EXPECT_THROW(PlotDryWet(dir / "missing/plot.png", dry, wet, {"t", "s"}), CliError);
+  EXPECT_THROW(StagedOutput(dir / "missing/plot.png"), CliError);
 }
 
 }  // namespace

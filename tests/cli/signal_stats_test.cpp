@@ -57,11 +57,18 @@ TEST(SignalStats, LevelMeterGivesTheSameLevelsPieceByPiece) {
       EXPECT_NEAR(meter.Levels().rms, rms, 1e-6 * rms);
     }
   }
-  // A NaN sample in a float file does not become the peak.
-  const float odd[] = {0.25f, std::nanf(""), -0.5f, 0.125f, std::nanf(""), 0.0f};
+  // NaN and infinite samples of a float file are counted and left out of peak and RMS (in the groups of four
+  // and in the rest), and squares of large finite samples do not overflow.
+  const float odd[] = {0.25f, std::nanf(""), -0.5f, 0.125f, std::nanf(""), 0.0f, -INFINITY, 0.5f, INFINITY};
   LevelMeter meter;
-  meter.Add(odd, 6);
+  meter.Add(odd, 9);
   EXPECT_EQ(meter.Levels().peak, 0.5);
+  EXPECT_EQ(meter.Levels().nonFinite, 4u);
+  EXPECT_NEAR(meter.Levels().rms, std::sqrt((0.0625 + 0.25 + 0.015625 + 0.25) / 5), 1e-9);
+  const float huge[] = {1e30f, -1e30f, 1e30f, -1e30f, 1e30f};
+  LevelMeter large;
+  large.Add(huge, 5);
+  EXPECT_NEAR(large.Levels().rms, 1e30, 1e24);
 }
 
 TEST(SignalStats, EnvelopeHasOneValuePerWindowWithAShortLastWindow) {

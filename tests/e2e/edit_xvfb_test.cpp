@@ -180,6 +180,50 @@ TEST(EditXvfb, ClicksAndDragsInTheRealWindowArePrintedAndShown) {
   fs::remove(state);
 }
 
+// The X server dying under the editor is no close by the user: orvo-host says so and fails, keeping the
+// state it was asked to save.
+TEST(EditXvfb, TheDisplayGoingAwayIsReportedWithStatusTwo) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  auto server = std::make_unique<Child>(
+      std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+      std::vector<std::string>{}, false);
+  ASSERT_TRUE(server->WaitFor("\n")) << "Xvfb did not start";
+  const std::string display = ":" + server->text.substr(0, server->text.find('\n'));
+  const fs::path state = fs::temp_directory_path() / ("orvo-lost-" + std::to_string(getpid()) + ".state");
+  Child host({std::string(ORVO_BIN_DIR) + "/orvo-host", "edit", "--save-state", state.string()},
+             {"DISPLAY=" + display}, true);
+  ASSERT_TRUE(host.WaitFor("editing;")) << host.text;
+  server.reset();  // kills the server
+  EXPECT_EQ(host.Wait(), 2) << host.text;
+  EXPECT_NE(host.text.find("the X display went away"), std::string::npos) << host.text;
+  EXPECT_TRUE(fs::exists(state)) << host.text;
+  fs::remove(state);
+}
+
+// A closed terminal (SIGHUP) ends the session as Ctrl-C does: the state is saved and no temporary is left.
+TEST(EditXvfb, AClosedTerminalSavesTheStateAsCtrlCDoes) {
+  if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  Child server({"Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {}, false);
+  ASSERT_TRUE(server.WaitFor("\n")) << "Xvfb did not start";
+  const std::string display = ":" + server.text.substr(0, server.text.find('\n'));
+
+  const fs::path folder = fs::temp_directory_path() / ("orvo-edit-hup-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  Child host({std::string(ORVO_BIN_DIR) + "/orvo-host", "edit", "--set", "Level=25", "--save-state",
+              (folder / "s.state").string()},
+             {"DISPLAY=" + display}, true);
+  ASSERT_TRUE(host.WaitFor("editing;")) << host.text;
+  kill(host.pid, SIGHUP);
+  EXPECT_EQ(host.Wait(), 0) << host.text;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"s.state"});
+  std::ifstream saved(folder / "s.state", std::ios::binary);
+  const std::string document((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(document.find("\"Level\",\"value\":25.0"), std::string::npos) << document;
+  fs::remove_all(folder);
+}
+
 TEST(EditXvfb, WithoutADisplayOneClearMessageAndStatusTwo) {
   Child host({std::string(ORVO_BIN_DIR) + "/orvo-host", "edit"}, {}, true);
   EXPECT_EQ(host.Wait(), 2);

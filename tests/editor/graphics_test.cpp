@@ -450,6 +450,39 @@ TEST_F(EditorTest, HostPushesAndWindowDrawingMeetWithoutRaces) {
   EXPECT_EQ(graphics->PixelAt(0, 0), MakePixel((37 * 50) & 0xFF, (37 * 50) >> 8, 0, 255));
 }
 
+// The last value the host sends wins against a window that opens (marking everything dirty) and redraws at
+// the same moment: neither the knob nor the second knob on its parameter may end on an older value. Before,
+// the window thread stored back (and passed on) the value it had read a moment earlier. Run under
+// ThreadSanitizer as well.
+TEST_F(EditorTest, TheHostsLastValueWinsAgainstOpeningAndRedrawing) {
+  EditorPlug plug;
+  auto [graphics, knob, follower] = TwoKnobsOnParameterOne(plug);
+  plug.AttachEditor(graphics);
+  int stale = 0;
+  for (int trial = 0; trial < 1000; ++trial) {
+    const double last = (trial % 97) / 100.0;
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+      for (int i = 0; i < 20; ++i) {
+        const double v = i == 19 ? last : (i * 7 % 100) / 100.0;
+        IPlugLockGuard guard(plug);
+        plug.ParamAt(1)->SetFromNormalised(v);
+        plug.PushParamToEditor(1, v, true);
+      }
+      done = true;
+    });
+    while (!done.load()) {
+      graphics->MarkAllDirty();
+      ControlRect area;
+      if (graphics->CollectDirtyArea(area)) graphics->RedrawArea(area);
+    }
+    host.join();
+    if (knob->Value() != last || follower->Value() != last) ++stale;
+  }
+  EXPECT_EQ(stale, 0);
+  EXPECT_TRUE(plug.reports.empty());  // nothing of this was a gesture
+}
+
 // Two controls on one parameter whose ranges do not overlap: each change settles after one pass instead of
 // bouncing between them without end (which overflowed the stack), and each shows its nearest position.
 TEST_F(EditorTest, ControlsWithDisagreeingRangesSettleAfterOnePass) {
@@ -530,6 +563,7 @@ TEST_F(EditorTest, WithAHostViewParameterClicksAreOfferedToTheHostFirst) {
   s.Clean();
   host.offered.clear();
   s.graphics.DispatchMouseUp(40, 40, Left());
+  EXPECT_TRUE(s.plug.edits.empty());  // no edit began, so the release ends none
   s.graphics.DispatchMouseDown(90, 5, Left());
   EXPECT_TRUE(host.offered.empty());
   EXPECT_EQ(s.background->events, (std::vector<std::string>{"down:90:5"}));

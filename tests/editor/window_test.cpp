@@ -127,6 +127,32 @@ TEST_F(EditorWindowTest, TheRedrawTimerRunsAtTheEditorsRate) {
   }
 }
 
+// Two editors with different rates opening over and over on two threads: each window's timer keeps its
+// own editor's rate (before, the rate went through one process-wide value that the other thread could
+// overwrite between storing and reading it).
+TEST_F(EditorWindowTest, EditorsOpeningOnTwoThreadsKeepTheirOwnRates) {
+  std::atomic<int> wrongRates{0};
+  auto openAndTime = [&](WindowRig* rig, uint32_t quietMs) {
+    for (int round = 0; round < 3000; ++round) {
+      OrvoNativeView view = MakeView(0, 0);
+      if (rig->graphics->OpenEditorWindow(reinterpret_cast<HWND>(&view)) == nullptr) {
+        ++wrongRates;
+        return;
+      }
+      const int32_t before = rig->probe->renders;
+      view.driver->Advance(view.driverContext, quietMs);  // the first paint, no tick yet
+      view.driver->Advance(view.driverContext, 1);        // the first tick
+      if (rig->probe->renders - before != 2) ++wrongRates;
+      rig->graphics->CloseEditorWindow();
+    }
+  };
+  WindowRig fast(60), slow(7);
+  std::thread other(openAndTime, &slow, 141);
+  openAndTime(&fast, 15);
+  other.join();
+  EXPECT_EQ(wrongRates.load(), 0);
+}
+
 TEST_F(EditorWindowTest, KeysAreMappedAndThoseNoControlTakesReachTheHostWindow) {
   WindowRig rig;
   std::vector<HostKey> hostKeys;
@@ -221,6 +247,8 @@ TEST_F(EditorWindowTest, ADoubleClickArrivesAsPressReleaseDoubleClickRelease) {
   ASSERT_NE(rig.graphics->OpenEditorWindow(reinterpret_cast<HWND>(&view)), nullptr);
   for (int down : {1, 0, 1, 0}) view.driver->MouseButton(view.driverContext, ORVO_BUTTON_LEFT, down, 80, 30);
   EXPECT_EQ(rig.probe->events, (std::vector<std::string>{"down:80:30", "up:80:30", "dbl:80:30", "up:80:30"}));
+  // Only the press began an edit, so only its release ends one.
+  EXPECT_EQ(rig.plug.edits, (std::vector<std::string>{"begin:1", "end:1"}));
 
   // On the knob the double click restores the value parameter 0 had at attach.
   rig.plug.PushParamToEditor(0, 0.6, true);
@@ -229,6 +257,29 @@ TEST_F(EditorWindowTest, ADoubleClickArrivesAsPressReleaseDoubleClickRelease) {
   EXPECT_EQ(rig.knob->Value(), 0.0);
   EXPECT_EQ(rig.plug.reports.back().normalised, 0.0);
   rig.graphics->CloseEditorWindow();
+}
+
+// A window that goes in the middle of a drag takes the press with it: the host hears the edit end, and
+// the next window starts without a captured control, so the wheel turns what is under the mouse.
+TEST_F(EditorWindowTest, ClosingInTheMiddleOfADragEndsTheGesture) {
+  WindowRig rig;
+  OrvoNativeView view = MakeView(0, 0);
+  ASSERT_NE(rig.graphics->OpenEditorWindow(reinterpret_cast<HWND>(&view)), nullptr);
+  view.driver->MouseButton(view.driverContext, ORVO_BUTTON_LEFT, 1, 20, 45);
+  view.driver->MouseMove(view.driverContext, 20, 25);
+  const double dragged = rig.knob->Value();
+  rig.graphics->CloseEditorWindow();
+  EXPECT_EQ(rig.plug.edits, (std::vector<std::string>{"begin:0", "end:0"}));
+  EXPECT_EQ(rig.graphics->CaptureIndex(), -1);
+
+  OrvoNativeView again = MakeView(0, 0);
+  ASSERT_NE(rig.graphics->OpenEditorWindow(reinterpret_cast<HWND>(&again)), nullptr);
+  again.driver->MouseMove(again.driverContext, 70, 20);
+  again.driver->Wheel(again.driverContext, 70, 20, 240);
+  EXPECT_EQ(rig.knob->Value(), dragged);
+  EXPECT_EQ(rig.probe->events, (std::vector<std::string>{"wheel:2"}));
+  rig.graphics->CloseEditorWindow();
+  EXPECT_EQ(rig.plug.edits.size(), 2u);
 }
 
 TEST_F(EditorWindowTest, TwoEditorsShareTheWindowClassUntilTheLastCloses) {

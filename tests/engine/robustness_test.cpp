@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/orvo.h"
+#include "framework/host_float.h"
 
 namespace {
 
@@ -92,9 +93,10 @@ TEST(Robustness, LargestHostSamplesStayFinite) {
 bool Subnormal(double x) { return std::fpclassify(x) == FP_SUBNORMAL; }
 
 // Seconds of silence after a note (the voicing's sections reach the subnormal range within a fraction of
-// a second), without oversampling (the resampling filters and their offset do not
-// run) and without hiss: no output sample and no state of the voicing is left subnormal. The caller's
-// floating-point modes are the same after every block as before it.
+// a second), without oversampling (the resampling filters and their offset do not run) and without hiss:
+// no state of the voicing is left subnormal, and no sample is as the host receives it in single
+// precision, where the tail passes through the subnormal range long before the double's does. The
+// caller's floating-point modes are the same after every block as before it.
 TEST(Robustness, LongSilenceLeavesNothingSubnormal) {
   // The control bits only: the low six bits are sticky exception flags that any arithmetic may raise.
   constexpr unsigned kFlags = 0x3F;
@@ -108,7 +110,7 @@ TEST(Robustness, LongSilenceLeavesNothingSubnormal) {
     const std::vector<double> out = Render(orvo, left, right);
     EXPECT_EQ(_mm_getcsr() & ~kFlags, modes);
     size_t subnormal = 0;
-    for (double y : out) subnormal += Subnormal(y);
+    for (double y : out) subnormal += std::fpclassify(ToHostFloat(y)) == FP_SUBNORMAL;
     EXPECT_EQ(subnormal, 0u) << rate;
     for (int c = 0; c < 2; ++c) {
       for (double state :

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "framework/host_float.h"
 #include "tests/framework/test_plug.h"
 
 namespace {
@@ -132,6 +136,33 @@ TEST_F(IPlugAudio, BaseProcessCopiesMatchingChannelsAndSilencesTheRest) {
   EXPECT_EQ(out[0], (std::vector<float>{0.5f, -0.25f}));
   EXPECT_EQ(out[1], (std::vector<float>{0.125f, 1.0f}));
   EXPECT_EQ(out[2], (std::vector<float>{0.0f, 0.0f}));
+}
+
+// Only what would arrive subnormal changes, to a zero of its sign; everything else keeps the bits a plain
+// cast gives, down to the double just below the smallest normal float that rounds up to it.
+TEST_F(IPlugAudio, SubnormalOutputBecomesZeroAndNothingElseChanges) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  const double kept[] = {
+      0.0,     -0.0,  0.5,  -1.0 / 3.0, FLT_MIN, -FLT_MIN, std::nextafter(double{FLT_MIN}, 0.0),
+      FLT_MAX, 1e300, kInf, -kInf};
+  for (double x : kept)
+    EXPECT_EQ(std::bit_cast<uint32_t>(ToHostFloat(x)), std::bit_cast<uint32_t>(static_cast<float>(x))) << x;
+  EXPECT_TRUE(std::isnan(ToHostFloat(std::nan(""))));
+  const double flushed[] = {1e-39, -1e-39, FLT_MIN / 2, FLT_TRUE_MIN, -FLT_TRUE_MIN, 1e-300};
+  for (double x : flushed) {
+    EXPECT_EQ(std::bit_cast<uint32_t>(ToHostFloat(x)),
+              std::bit_cast<uint32_t>(std::copysign(0.0f, static_cast<float>(x))))
+        << x;
+  }
+
+  // Both paths to the host convert through it.
+  TestPlug plug("1-1");
+  const std::vector<float> in = {FLT_TRUE_MIN, -1e-39f, FLT_MIN, 0.25f};
+  for (bool bypassed : {false, true}) {
+    const auto out = Run(plug, {in}, 4, bypassed)[0];
+    EXPECT_EQ(std::bit_cast<uint32_t>(out[1]), std::bit_cast<uint32_t>(-0.0f));
+    EXPECT_EQ(out, (std::vector<float>{0.0f, 0.0f, FLT_MIN, 0.25f}));
+  }
 }
 
 TEST_F(IPlugAudio, UnconnectedInputReadsAsSilenceAndTakesNoHostBuffer) {

@@ -94,18 +94,47 @@ TEST(Lv2Ports, PortValuesBecomeParameterValues) {
   fx.SetControl(kLevel, 25.0f);
   fx.Render(TestSignal(1, 44100, 16), 16);
   EXPECT_DOUBLE_EQ(fx.adapter->Plugin().engine.level, 0.5);  // the square-root taper of Level
-  EXPECT_EQ(fx.latency, 0.0f);
 }
 
-// lv2:enabled at 0 is the master bypass: the input passes unchanged, in both layouts.
-TEST(Lv2Ports, TheHostsBypassPassesTheInputUnchanged) {
+// lv2:enabled at 0 (the host's bypass) and the plug-in's own Bypass from the start pass the input unchanged
+// but for the reported latency, in both layouts.
+TEST(Lv2Ports, BypassPassesTheInputDelayedByTheLatency) {
   for (int channels : {1, 2}) {
-    const Channels input = TestSignal(channels, 44100, 2000);
-    TestInstance fx(channels, 44100);
-    fx.SetControl(kEnabledPort, 0.0f);
-    EXPECT_EQ(fx.Render(input, {100, 3}), input) << channels;
-    fx.SetControl(kEnabledPort, 1.0f);
-    EXPECT_NE(fx.Render(input, 512), input) << channels;
+    for (uint32_t port : {kEnabledPort, uint32_t(kBypass)}) {
+      const Channels input = TestSignal(channels, 44100, 2000);
+      TestInstance fx(channels, 44100);
+      fx.SetControl(port, port == kEnabledPort ? 0.0f : 1.0f);
+      const Channels out = fx.Render(input, {100, 3});
+      const size_t delay = static_cast<size_t>(fx.latency);
+      EXPECT_GT(delay, 0u);
+      for (int c = 0; c < channels; ++c) {
+        const auto& in = input[static_cast<size_t>(c)];
+        Channels::value_type expected(delay, 0.0f);
+        expected.insert(expected.end(), in.begin(), in.end() - static_cast<ptrdiff_t>(delay));
+        EXPECT_EQ(out[static_cast<size_t>(c)], expected) << channels << " port " << port;
+      }
+    }
+  }
+}
+
+// From 96 kHz up nothing is resampled and, with the hiss off, a note's tail decays through the float range;
+// the host's bypass passes denormal-level input unprocessed. No output sample is subnormal either way.
+TEST(Lv2Ports, NoSubnormalSampleReachesTheHost) {
+  for (int rate : {96000, 192000}) {
+    Channels input(1, std::vector<float>(static_cast<size_t>(rate) * 3, 0.0f));
+    for (int s = 0; s < rate / 2; ++s)
+      input[0][s] = 0.5f * std::exp(-8.0f * s / rate) * std::sin(6.2832f * 220.0f * s / rate);
+    for (size_t s = static_cast<size_t>(rate) * 2; s < input[0].size(); ++s)
+      input[0][s] = ((s * 7919) % 2001 - 1000.0f) * 1e-41f;
+    for (float enabled : {1.0f, 0.0f}) {
+      TestInstance fx(1, rate);
+      fx.SetControl(kHiss, 0.0f);
+      fx.SetControl(kEnabledPort, enabled);
+      const Channels output = fx.Render(input, 512);
+      int subnormal = 0;
+      for (float y : output[0]) subnormal += std::fpclassify(y) == FP_SUBNORMAL;
+      EXPECT_EQ(subnormal, 0) << rate << " enabled " << enabled;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lv2/lv2_ports.h"
+#include "plugin/factory_presets.h"
 #include "tests/cli/cli_run_support.h"
 #include "tests/lv2/lv2_test_host.h"
 
@@ -162,8 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Lv2Hosts,
                                            Case{1, 96000, true}, Case{2, 96000, false}, Case{2, 96000, true}),
                          CaseName);
 
-// The default preset carries the default port values and state document: loading it renders the defaults.
-TEST(Lv2Bundle, TheDefaultPresetRendersTheDefaults) {
+// Every factory preset, loaded from the bundle by its label in a host's preset menu, renders what
+// `orvo-host render --preset NAME` renders; the default preset renders the defaults.
+TEST(Lv2Bundle, EveryFactoryPresetRendersWhatOrvoHostRendersWithIt) {
   REQUIRE_HOST("lv2file");
   ScratchDir dir;
   AudioData input;
@@ -171,12 +173,19 @@ TEST(Lv2Bundle, TheDefaultPresetRendersTheDefaults) {
   input.sampleRate = 44100;
   input.samples = lv2_test::TestSignal(1, 44100, 20000)[0];
   OrvoCli::WriteAudioFile(dir / "in.wav", input);
-  ASSERT_EQ(OrvoCli::RunProgram(dir, {"render", dir / "in.wav", dir / "host.wav"}).status, 0);
-  const RunResult run = Shell(dir, "lv2file -P Default -i " + ShellQuoted(dir / "in.wav") + " -o " +
-                                       ShellQuoted(dir / "out.wav") + " " + orvo_lv2::kMonoUri);
-  ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(OrvoCli::ReadAudioFile(dir / "out.wav").samples,
-            OrvoCli::ReadAudioFile(dir / "host.wav").samples);
+  ASSERT_EQ(OrvoCli::RunProgram(dir, {"render", dir / "in.wav", dir / "defaults.wav"}).status, 0);
+  for (const factory_presets::Preset& preset : factory_presets::kPresets) {
+    const std::string name(preset.name);
+    ASSERT_EQ(OrvoCli::RunProgram(dir, {"render", dir / "in.wav", dir / "host.wav", "--preset", name}).status,
+              0);
+    const RunResult run = Shell(dir, "lv2file -P " + ShellQuoted(std::string(preset.label)) + " -i " +
+                                         ShellQuoted(dir / "in.wav") + " -o " + ShellQuoted(dir / "out.wav") +
+                                         " " + orvo_lv2::kMonoUri);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto host = OrvoCli::ReadAudioFile(dir / "host.wav").samples;
+    EXPECT_EQ(OrvoCli::ReadAudioFile(dir / "out.wav").samples, host) << name;
+    EXPECT_EQ(host == OrvoCli::ReadAudioFile(dir / "defaults.wav").samples, name == "default") << name;
+  }
 }
 
 TEST(Lv2Bundle, TheDescriptionValidatesAgainstTheLv2Schemas) {

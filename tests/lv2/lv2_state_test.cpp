@@ -137,7 +137,8 @@ TEST(Lv2State, UnknownNamesArePassedOverAndValuesClamped) {
 }
 
 // Hosts save while the audio thread runs. A save sees the settings of one moment: the run thread moves
-// Level and Sustain together in every run, and every saved document holds them equal.
+// Level and Sustain together in every cycle (ports written and run, as one step under the plug-in's lock,
+// since a save reads the ports too), and every saved document holds them equal.
 TEST(Lv2State, ASaveWhileRunningSeesTheSettingsOfOneMoment) {
   TestInstance fx(2, 44100);
   const Channels input = TestSignal(2, 44100, 64);
@@ -149,6 +150,7 @@ TEST(Lv2State, ASaveWhileRunningSeesTheSettingsOfOneMoment) {
   std::thread audio([&] {
     for (int i = 0; !done.load(); ++i) {
       const float value = i % 2 == 0 ? 20.0f : 80.0f;
+      IPlugLockGuard cycle(fx.adapter->Plugin());
       fx.SetControl(kLevel, value);
       fx.SetControl(kSustain, value);
       fx.Render(input, 64);
@@ -170,6 +172,19 @@ TEST(Lv2State, ASaveWhileRunningSeesTheSettingsOfOneMoment) {
   done = true;
   audio.join();
   EXPECT_EQ(mismatched, 0) << "of " << saves << " saves";
+}
+
+// A save right after a port change, with no run between, stores the port's value.
+TEST(Lv2State, ASaveStoresPortValuesThatNoRunHasSeenYet) {
+  TestInstance fx(1, 48000);
+  fx.Render(TestSignal(1, 48000, 64), 64);
+  fx.SetControl(kSustain, 12.5f);
+  fx.SetControl(kHiss, 0.0f);
+  StoredState state;
+  ASSERT_EQ(fx.Save(state), LV2_STATE_SUCCESS);
+  const std::string doc = DocumentOf(state, fx);
+  EXPECT_NE(doc.find("\"Sustain\",\"value\":12.5"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("\"Analog Hiss\",\"value\":0"), std::string::npos) << doc;
 }
 
 }  // namespace

@@ -210,6 +210,13 @@ TEST(EditorLayout, ClicksOnTheLampOrTheLabelChangeNothing) {
   for (int32_t i = 0; i < plugin.ParamCount(); ++i) EXPECT_EQ(plugin.ParamAt(i)->Value(), before[i]) << i;
   EXPECT_EQ(plugin.hostNotifications, 0);
   EXPECT_EQ(editor.ControlAt(plugin.lampControlIndex)->Value(), 0.0);
+
+  // The lamp has no default of its own: bypassed after the first notification, it stays dark.
+  plugin.HostSetsParameter(kBypass, 0.0);
+  plugin.HostSetsParameter(kBypass, 1.0);
+  DoubleClick(editor, 159, 39);
+  EXPECT_EQ(editor.ControlAt(plugin.lampControlIndex)->Value(), 0.0);
+  EXPECT_EQ(plugin.ParamAt(kBypass)->Value(), 1.0);
 }
 
 TEST(EditorLayout, DoubleClicks) {

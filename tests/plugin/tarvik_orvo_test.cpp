@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "plugin/factory_presets.h"
 #include "tests/plugin/test_orvo.h"
 
 namespace {
@@ -70,6 +71,31 @@ TEST(TarvikOrvo, DefinesItsIdentityAndEightParametersInOrder) {
   // Construction notifies nothing: the engine keeps its own initial settings, with the output silent.
   EXPECT_EQ(plug.engine.level, 0.0);
   EXPECT_EQ(plug.engine.attackMs, 100.0);
+}
+
+// Each factory preset gives every parameter a value of its range once, by the parameter's own name, so a
+// renamed parameter or a value out of range shows here rather than as a preset that silently differs.
+TEST(TarvikOrvo, EveryFactoryPresetSetsEachParameterOnceWithinItsRange) {
+  TestOrvo plug;
+  for (const factory_presets::Preset& preset : factory_presets::kPresets) {
+    for (int32_t i = 0; i < plug.ParamCount(); ++i) {
+      const PluginParam& p = *plug.ParamAt(i);
+      int found = 0;
+      for (const factory_presets::Setting& s : preset.settings) {
+        if (s.param != p.Name()) continue;
+        ++found;
+        EXPECT_EQ(p.Clamp(s.value), s.value) << preset.name << " " << p.Name();
+      }
+      EXPECT_EQ(found, 1) << preset.name << " " << p.Name();
+    }
+  }
+  // The default preset is the defaults.
+  for (const factory_presets::Setting& s : factory_presets::Find("default")->settings)
+    for (int32_t i = 0; i < plug.ParamCount(); ++i) {
+      if (s.param == plug.ParamAt(i)->Name()) {
+        EXPECT_EQ(s.value, plug.ParamAt(i)->DefaultValue()) << s.param;
+      }
+    }
 }
 
 TEST(TarvikOrvo, ParametersReachTheEngine) {

@@ -8,6 +8,9 @@
 
 class TestOrvo : public TarvikOrvo {
  public:
+  // With its editor, as the module's factory makes it.
+  TestOrvo() { BuildEditor(); }
+
   // Counts instead of reaching for a host that is not there.
   void NotifyHostOfValue(int32_t, double) override { ++hostNotifications; }
 

@@ -1,5 +1,6 @@
-// Counts the program's heap allocations through operator new while counting is on, for tests that prove a
-// real-time path allocates nothing. Linking this replaces the global operator new of the test program.
+// Counts the program's heap allocations (operator new and the malloc family, on any thread) while counting
+// is on, for tests that prove a real-time path allocates nothing. Linking this replaces the global operator
+// new of the test program and puts the heap hook in front of the C library's malloc family.
 #pragma once
 
 namespace orvo_test {

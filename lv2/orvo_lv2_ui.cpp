@@ -1,0 +1,169 @@
+// The pedal editor as the LV2 plug-ins' user interface: an X11 window embedded in the host's (ui:parent),
+// pumped by the host's idle call, its size reported through ui:resize. It talks to the plug-in only
+// through ports, so it works where the host runs interfaces in another process: a knob or switch the user
+// moves writes its port (write_function, in the port's own units) with the touch brackets around a drag,
+// and every port value the host sends (automation, presets, restored state, another interface) moves the
+// controls, the lamp following Bypass. The editor sits on a plug-in object of its own that never renders
+// audio; it only keeps the values the controls show.
+//
+// Threads: every call comes on the host's interface thread.
+#include <lv2/core/lv2.h>
+#include <lv2/ui/ui.h>
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "editor/igraphics.h"
+#include "lv2/lv2_ports.h"
+#include "platform/orvo_native_view.h"
+#include "plugin/tarvik_orvo.h"
+
+namespace {
+
+void* FindFeature(const LV2_Feature* const* features, const char* uri) {
+  for (; features != nullptr && *features != nullptr; ++features)
+    if (std::strcmp((*features)->URI, uri) == 0) return (*features)->data;
+  return nullptr;
+}
+
+// The plug-in object under the editor: what the editor reports to its host becomes port writes.
+class PortPlugin final : public TarvikOrvo {
+ public:
+  PortPlugin(LV2UI_Write_Function writeFunction, LV2UI_Controller controllerHandle,
+             const LV2UI_Touch* touchFeature)
+      : write(writeFunction), controller(controllerHandle), touch(touchFeature) {}
+
+  void BeginHostEdit(int32_t index) override {
+    if (touch != nullptr && index >= 0) touch->touch(touch->handle, static_cast<uint32_t>(index), true);
+  }
+  void NotifyHostOfValue(int32_t index, double) override {
+    const PluginParam* param = ParamAt(index);
+    if (param == nullptr || receiving) return;
+    const float value = static_cast<float>(param->Value());
+    write(controller, static_cast<uint32_t>(index), sizeof value, 0, &value);
+  }
+  void EndHostEdit(int32_t index) override {
+    if (touch != nullptr && index >= 0) touch->touch(touch->handle, static_cast<uint32_t>(index), false);
+  }
+
+  // A port's value from the host: the parameter takes it and the controls show it; nothing is written back.
+  void ReceivePort(uint32_t port, float value) {
+    if (port >= orvo_lv2::kParamPorts) return;
+    IPlugLockGuard guard(*this);
+    receiving = true;
+    const int32_t index = static_cast<int32_t>(port);
+    PluginParam& param = *ParamAt(index);
+    orvo_lv2::ApplyPortValue(param, value);
+    PushParamToEditor(index, param.NormalisedValue(), true);
+    ParameterChanged(index, kChangeFromHost);
+    receiving = false;
+  }
+
+ private:
+  LV2UI_Write_Function write;
+  LV2UI_Controller controller;
+  const LV2UI_Touch* touch;
+  bool receiving = false;
+};
+
+struct PedalUi {
+  std::unique_ptr<PortPlugin, void (*)(PortPlugin*)> plugin{nullptr, [](PortPlugin* p) { p->Release(); }};
+  OrvoNativeView view{};
+  bool open = false;
+
+  ~PedalUi() {
+    if (open) plugin->Editor()->CloseEditorWindow();
+  }
+};
+
+// Editors are built one at a time: their picture caches are shared.
+std::mutex buildLock;
+
+// The editor's own window inside the parent: the newest child, asked of the server on a connection of our
+// own (the host wants it as the widget).
+uint32_t ChildWindow(uint32_t parent) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  uint32_t child = 0;
+  if (xcb_connection_has_error(connection) == 0) {
+    if (xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr)) {
+      const int count = xcb_query_tree_children_length(tree);
+      if (count > 0) child = xcb_query_tree_children(tree)[count - 1];
+      std::free(tree);
+    }
+  }
+  xcb_disconnect(connection);
+  return child;
+}
+
+LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
+                         LV2UI_Controller controller, LV2UI_Widget* widget,
+                         const LV2_Feature* const* features) {
+  const auto parent = reinterpret_cast<uintptr_t>(FindFeature(features, LV2_UI__parent));
+  if (parent == 0 || write == nullptr) {
+    std::fprintf(stderr,
+                 "tarvikorvo: the pedal's interface needs a parent window (ui:parent) from the host\n");
+    return nullptr;
+  }
+  try {
+    auto ui = std::make_unique<PedalUi>();
+    {
+      std::lock_guard<std::mutex> hold(buildLock);
+      ui->plugin.reset(new PortPlugin(write, controller,
+                                      static_cast<const LV2UI_Touch*>(FindFeature(features, LV2_UI__touch))));
+      ui->plugin->BuildEditor();
+      // The lamp shows the Bypass value from the start, before the host sends any port's value.
+      ui->plugin->NotifyAllParametersChanged(kChangeFromRestore);
+    }
+    ui->view.magic = ORVO_NATIVE_VIEW_MAGIC;
+    ui->view.kind = ORVO_VIEW_X11;
+    ui->view.x11Window = static_cast<uint32_t>(parent);
+    IGraphics& editor = *ui->plugin->Editor();
+    // A window that cannot open says why on one line of its own (no display, no such parent window).
+    if (editor.OpenEditorWindow(reinterpret_cast<HWND>(&ui->view)) == nullptr || ui->view.driver == nullptr)
+      return nullptr;
+    ui->open = true;
+    const uint32_t child = ChildWindow(static_cast<uint32_t>(parent));
+    *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(child));
+    if (auto* resize = static_cast<const LV2UI_Resize*>(FindFeature(features, LV2_UI__resize)))
+      resize->ui_resize(resize->handle, editor.Width(), editor.Height());
+    return ui.release();
+  } catch (...) {
+    std::fprintf(stderr, "tarvikorvo: the pedal's interface could not be built\n");
+    return nullptr;
+  }
+}
+
+PedalUi* Self(LV2UI_Handle handle) { return static_cast<PedalUi*>(handle); }
+
+void Cleanup(LV2UI_Handle handle) { delete Self(handle); }
+
+void PortEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+  if (format != 0 || size != sizeof(float) || buffer == nullptr) return;
+  Self(handle)->plugin->ReceivePort(port, *static_cast<const float*>(buffer));
+}
+
+// Delivers the window's events and timers and paints; non-zero once the display has gone.
+int Idle(LV2UI_Handle handle) {
+  PedalUi& ui = *Self(handle);
+  if (ui.view.driver == nullptr) return 1;
+  return ui.view.driver->Pump(ui.view.driverContext) == -2 ? 1 : 0;
+}
+
+const LV2UI_Idle_Interface idleInterface = {Idle};
+
+const void* ExtensionData(const char* uri) {
+  return std::string_view(uri) == LV2_UI__idleInterface ? &idleInterface : nullptr;
+}
+
+const LV2UI_Descriptor descriptor = {orvo_lv2::kUiUri, Instantiate, Cleanup, PortEvent, ExtensionData};
+
+}  // namespace
+
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index) {
+  return index == 0 ? &descriptor : nullptr;
+}
