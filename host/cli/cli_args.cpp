@@ -150,9 +150,9 @@ const CommandWord& FindCommand(const std::string& word) {
   for (const CommandWord& c : kCommands) {
     if (word == c.word) return c;
   }
-  throw UsageError(
-      "unknown command '" + word +
-      "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, play, presets, help");
+  throw UsageError("unknown command '" + word +
+                   "'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, "
+                   "play, presets, help");
 }
 
 const OptionWord& FindOption(const std::string& name) {

@@ -96,7 +96,8 @@ TEST(CliArgs, RejectsBadCommandLinesNamingTheBadWord) {
   const BadCase cases[] = {
       {{}, "no command"},
       {{"rendr", "a", "b"},
-       "'rendr'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, play, presets, "
+       "'rendr'; expected one of: describe, params, render, state, demo, validate, snapshot, edit, play, "
+       "presets, "
        "help"},
       {{"render", "in.wav"}, "takes the arguments IN OUT, got 1"},
       {{"render", "a", "b", "c"}, "got extra 'c'"},

@@ -73,4 +73,44 @@ TEST(Lv2Bypass, SwitchingIsAsSmoothAsTheSignal) {
   }
 }
 
+// A host that compensates latency delays a parallel dry path by the reported latency; the effect's
+// output then sums with it in phase, with no comb notch. For each sine below 10 kHz, the steady level of
+// dry + effect is compared with the in-phase sum of the two levels, and with the effect's own Bypass on,
+// with twice the dry level.
+TEST(Lv2Latency, ADryAndEffectSumWithCompensatedLatencyHasNoCombNotch) {
+  constexpr int kFrames = 24000, kTail = 4800;
+  const auto rms = [](const std::vector<float>& x) {
+    double sum = 0.0;
+    for (size_t n = x.size() - kTail; n < x.size(); ++n) sum += static_cast<double>(x[n]) * x[n];
+    return std::sqrt(sum / kTail);
+  };
+  const auto db = [](double ratio) { return 20.0 * std::log10(ratio); };
+  for (int rate : {44100, 48000}) {
+    for (double hz : {100.0, 500.0, 1000.0, 2000.0, 4000.0, 6000.0, 8000.0, 10000.0}) {
+      Channels input{std::vector<float>(kFrames)};
+      for (int n = 0; n < kFrames; ++n)
+        input[0][static_cast<size_t>(n)] =
+            0.25f * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * n / rate));
+      for (float bypass : {0.0f, 1.0f}) {
+        TestInstance fx(1, rate);
+        fx.SetControl(kHiss, 0.0f);
+        fx.SetControl(kSaturation, 0.0f);
+        fx.SetControl(kBypass, bypass);
+        const std::vector<float> wet = fx.Render(input, 256)[0];
+        const auto delay = static_cast<size_t>(fx.latency);
+        std::vector<float> dry(kFrames, 0.0f), sum(kFrames);
+        std::copy(input[0].begin(), input[0].end() - static_cast<std::ptrdiff_t>(delay), dry.begin() + delay);
+        for (size_t n = 0; n < sum.size(); ++n) sum[n] = dry[n] + wet[n];
+        const double inPhase = rms(dry) + rms(wet);
+        EXPECT_LT(std::fabs(db(rms(sum) / inPhase)), 1.0)
+            << rate << " Hz rate, " << hz << " Hz, Bypass " << bypass << ": sum " << db(rms(sum) / rms(dry))
+            << " dB, in phase " << db(inPhase / rms(dry)) << " dB against the dry level";
+        if (bypass > 0.5f) {
+          EXPECT_NEAR(db(rms(sum) / (2.0 * rms(dry))), 0.0, 1e-3) << rate << ", " << hz;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
