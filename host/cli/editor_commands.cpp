@@ -80,19 +80,23 @@ class InterruptGuard {
     interrupted = 0;
     previousInt_ = std::signal(SIGINT, OnInterrupt);
     previousTerm_ = std::signal(SIGTERM, OnInterrupt);
+#ifdef SIGHUP  // Windows has no terminal hang-up signal
     // A closed terminal ends the session as Ctrl-C does, so the edits are saved.
     previousHup_ = std::signal(SIGHUP, OnInterrupt);
+#endif
   }
   ~InterruptGuard() {
     std::signal(SIGINT, previousInt_);
     std::signal(SIGTERM, previousTerm_);
+#ifdef SIGHUP
     std::signal(SIGHUP, previousHup_);
+#endif
   }
 
  private:
   void (*previousInt_)(int);
   void (*previousTerm_)(int);
-  void (*previousHup_)(int);
+  [[maybe_unused]] void (*previousHup_)(int) = nullptr;
 };
 
 // Prints the values the editor sends to the host, one line each: the parameter's name and display text.
