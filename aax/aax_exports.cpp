@@ -8,7 +8,11 @@
 #include "aax/aax_module_state.h"
 #include "plugin/tarvik_orvo.h"
 
+#ifdef _WIN32
+#define ORVO_EXPORT extern "C"  // the module's .def file lists the exports
+#else
 #define ORVO_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

@@ -17,7 +17,7 @@ std::atomic<HINSTANCE> moduleInstance{nullptr};
 // bytes go away with the module, and hands back the tables the platform layer made on first use: once the
 // module is unmapped nothing would refer to them any more. A module that still has live objects (the process
 // is ending while a host holds some) keeps everything, so that nothing is freed under them.
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   moduleInstance.store(instance);
   if (reason == kDllProcessAttach) RegisterModuleResources(instance);
   if (reason == kDllProcessDetach && AAX_LiveObjects().load() == 0) {

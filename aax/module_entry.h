@@ -9,7 +9,7 @@ constexpr DWORD kDllProcessAttach = 1;
 constexpr DWORD kDllThreadAttach = 2;
 constexpr DWORD kDllThreadDetach = 3;
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 // The handle the entry point recorded last; null before the module was entered.
 HINSTANCE ModuleInstance();

@@ -2,10 +2,11 @@
 // four doubles becomes two SSE2 registers) and once for processors with AVX2 (one register); the loader
 // picks the clone once, from what the processor reports. Clang builds (the fuzz targets) and
 // ThreadSanitizer builds, whose runtime is not ready when the loader runs a clone's resolver, get the
-// baseline only. The arithmetic is lane-wise and the same in every variant, and so is every result.
+// baseline only, and so do Windows builds (the Windows loader has no resolver for clones). The arithmetic is
+// lane-wise and the same in every variant, and so is every result.
 #pragma once
 
-#if defined(__clang__) || defined(__SANITIZE_THREAD__)
+#if defined(__clang__) || defined(__SANITIZE_THREAD__) || defined(_WIN32)
 #define ORVO_AVX2_CLONES
 #define ORVO_HAS_AVX2_CLONES 0
 #else

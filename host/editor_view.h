@@ -35,9 +35,12 @@ class EditorView {
   int Height() const { return height_; }
 
   // Opens the editor in a headless view of its size, or inside the X11 window (display "" for $DISPLAY).
-  // A HostError when the editor's window does not appear in the view.
+  // A HostError when the editor's window does not appear in the view. On Windows the headless view is a
+  // window of the host's kept off the screen, and OpenInWindow takes a window (HWND) of the host's; the
+  // host drives both through the system's messages.
   void OpenHeadless();
   void OpenInX11Window(uint32_t window, const std::string& display);
+  void OpenInWindow(void* window);
   void Close();
   bool IsOpen() const { return view_.driver != nullptr; }
 

@@ -1,14 +1,13 @@
 // Loading a module, starting it and reading its description.
-#include <dlfcn.h>
-
 #include "host/host_internal.h"
+#include "host/module_library.h"
 
 namespace orvo_host {
 namespace {
 
 template <class F>
 void Bind(void* library, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(library, name));
+  out = reinterpret_cast<F>(ModuleLibrarySymbol(library, name));
   if (!out) throw HostError(std::string("the module does not export ") + name);
 }
 
@@ -61,7 +60,8 @@ Module::Impl::~Impl() {
   collection = Ref<HostCollection>();
   if (exports.shutdown && root) exports.shutdown(root.get());
   // A module with live objects is left loaded: unloading it would pull the code from under them.
-  if (library && (!exports.canUnloadNow || exports.canUnloadNow(root.get()) == 0)) dlclose(library);
+  if (library && (!exports.canUnloadNow || exports.canUnloadNow(root.get()) == 0))
+    CloseModuleLibrary(library);
 }
 
 Module::Module(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -70,11 +70,9 @@ Module::~Module() = default;
 std::unique_ptr<Module> Module::Open(const std::string& path, bool verbose) {
   auto impl = std::make_unique<Impl>(verbose);
   impl->path = path;
-  impl->library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!impl->library) {
-    const char* why = dlerror();
-    throw HostError("cannot load module " + path + ": " + (why ? why : "unknown error"));
-  }
+  std::string why;
+  impl->library = OpenModuleLibrary(path, why);
+  if (!impl->library) throw HostError("cannot load module " + path + ": " + why);
   ModuleExports& e = impl->exports;
   Bind(impl->library, "ACFRegisterPlugin", e.registerPlugin);
   Bind(impl->library, "ACFRegisterComponent", e.registerComponent);
@@ -122,7 +120,7 @@ std::unique_ptr<Module> Module::Open(const std::string& path, bool verbose) {
 const EffectDescription& Module::Description() const { return impl_->description; }
 const std::vector<std::string>& Module::Diagnostics() const { return impl_->diagnostics; }
 int32_t Module::LiveObjects() const { return impl_->exports.canUnloadNow(impl_->root.get()); }
-void* Module::Export(const char* name) const { return dlsym(impl_->library, name); }
+void* Module::Export(const char* name) const { return ModuleLibrarySymbol(impl_->library, name); }
 
 std::unique_ptr<EffectInstance> Module::CreateInstance(Layout layout, double sampleRate) {
   if (!(sampleRate >= 1000.0 && sampleRate <= 768000.0))

@@ -1,6 +1,7 @@
 // kernel32: critical sections (recursive, like the real ones) and one-time initialisation.
 #pragma once
 
+#include "platform/orvo_platform.h"
 #include "platform/win32_types.h"
 
 // Opaque storage large enough for the implementation's recursive mutex.
@@ -26,11 +27,3 @@ typedef INIT_ONCE* PINIT_ONCE;
 typedef BOOL(CALLBACK* PINIT_ONCE_FN)(PINIT_ONCE initOnce, PVOID parameter, PVOID* context);
 
 BOOL InitOnceExecuteOnce(PINIT_ONCE initOnce, PINIT_ONCE_FN initFn, PVOID parameter, LPVOID* context);
-
-// This layer lives inside the module, so the module's unload step hands back the tables it made on first
-// use: the window layer's (classes, windows, views, timers; the X client library), the GDI objects' (with
-// the stock bitmap and font and the font libraries) and the registry's. Each part is freed only when
-// nothing a caller made still uses it (a window or view, a context, bitmap or font, an open key) and is
-// otherwise kept whole; TRUE when every part was freed. A later use starts each part afresh. Call it when
-// no other thread is inside this layer.
-BOOL OrvoReleasePlatformTables();

@@ -3,14 +3,10 @@
 // read.
 #pragma once
 
+#include "platform/orvo_platform.h"
 #include "platform/win32_types.h"
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL data);
-
-// Adds (or replaces) the resource (module, id, type); bytes must outlive the registration.
-void OrvoRegisterResource(HMODULE module, WORD id, LPCSTR type, const void* bytes, DWORD size);
-// Removes every resource of module (at unload, or between tests).
-void OrvoUnregisterResources(HMODULE module);

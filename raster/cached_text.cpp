@@ -210,8 +210,8 @@ int LICE_CachedFont::DrawCached(LICE_IBitmap* bitmap, const char* text, int leng
   }
   RECT clip{0, 0, bitmap->Width(), bitmap->Height()};
   if (!(format & DT_NOCLIP)) {
-    clip = RECT{std::max(rect->left, 0), std::max(rect->top, 0), std::min(rect->right, clip.right),
-                std::min(rect->bottom, clip.bottom)};
+    clip = RECT{std::max<LONG>(rect->left, 0), std::max<LONG>(rect->top, 0),
+                std::min(rect->right, clip.right), std::min(rect->bottom, clip.bottom)};
   }
   if (clip.right <= clip.left || clip.bottom <= clip.top) return 0;
   paintOpacity = opacity;

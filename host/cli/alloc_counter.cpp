@@ -63,6 +63,7 @@ std::vector<std::string> AllocationKindsUnseen() {
       "calloc", [] { return std::calloc(3, 8); }, release);
   check(
       "realloc", [] { return std::realloc(nullptr, 24); }, release);
+#ifndef _WIN32  // the Windows C runtime has neither
   check(
       "aligned_alloc", [] { return std::aligned_alloc(64, 64); }, release);
   check(
@@ -72,6 +73,7 @@ std::vector<std::string> AllocationKindsUnseen() {
         return posix_memalign(&p, 64, 24) == 0 ? p : nullptr;
       },
       release);
+#endif
   check(
       "new", [] { return static_cast<void*>(new int(1)); }, [](void* p) { delete static_cast<int*>(p); });
   countEverything = false;

@@ -9,6 +9,14 @@
 
 namespace OrvoCli {
 
+// On Windows the module takes its memory from the C runtime's DLL directly, past anything the host links
+// in, so there the counter sees nothing and its checks are skipped.
+#ifdef _WIN32
+inline constexpr bool kAllocationCountAvailable = false;
+#else
+inline constexpr bool kAllocationCountAvailable = true;
+#endif
+
 void ArmAllocationCount(bool armed);
 int64_t ModuleRenderAllocations();
 // Makes one allocation of each kind on purpose (malloc, calloc, realloc, aligned_alloc, posix_memalign,

@@ -17,8 +17,16 @@ struct Reader {
   int64_t fileBytes;
 
   bool At(int64_t offset, void* bytes, size_t count) const {
-    return offset >= 0 && offset + static_cast<int64_t>(count) <= fileBytes &&
-           pread(fd, bytes, count, offset) == static_cast<ssize_t>(count);
+    if (offset < 0 || offset + static_cast<int64_t>(count) > fileBytes) return false;
+#ifdef _WIN32
+    // No positioned read: seek, read, and seek back, since the sound file library reads on from where it was.
+    const int64_t was = _lseeki64(fd, 0, SEEK_CUR);
+    const bool read = _lseeki64(fd, offset, SEEK_SET) == offset &&
+                      ::read(fd, bytes, static_cast<unsigned>(count)) == static_cast<int>(count);
+    return _lseeki64(fd, was, SEEK_SET) == was && read;
+#else
+    return pread(fd, bytes, count, offset) == static_cast<ssize_t>(count);
+#endif
   }
 };
 

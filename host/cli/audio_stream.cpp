@@ -10,6 +10,7 @@
 #include "host/cli/audio_file.h"
 #include "host/cli/audio_header.h"
 #include "host/cli/cli_error.h"
+#include "host/cli/file_flags.h"
 #include "host/cli/staged_output.h"
 
 namespace OrvoCli {
@@ -93,7 +94,7 @@ std::string SndfileReason(int code, SNDFILE* file) {
 }  // namespace
 
 AudioReader::AudioReader(std::string filePath) : path(std::move(filePath)) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | kFileFlags);
   if (fd < 0) {
     throw ProcessingError("cannot read audio file '" + path +
                           "': " + (errno == ENOENT ? "no such file" : std::strerror(errno)));

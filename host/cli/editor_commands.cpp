@@ -13,9 +13,9 @@
 #include "aax/aax_string.h"
 #include "host/cli/cli_error.h"
 #include "host/cli/commands.h"
+#include "host/cli/editor_top_window.h"
 #include "host/cli/file_identity.h"
 #include "host/cli/staged_output.h"
-#include "host/cli/x11_top_window.h"
 #include "host/editor_view.h"
 
 namespace OrvoCli {
@@ -80,19 +80,23 @@ class InterruptGuard {
     interrupted = 0;
     previousInt_ = std::signal(SIGINT, OnInterrupt);
     previousTerm_ = std::signal(SIGTERM, OnInterrupt);
+#ifdef SIGHUP  // Windows has no terminal hang-up signal
     // A closed terminal ends the session as Ctrl-C does, so the edits are saved.
     previousHup_ = std::signal(SIGHUP, OnInterrupt);
+#endif
   }
   ~InterruptGuard() {
     std::signal(SIGINT, previousInt_);
     std::signal(SIGTERM, previousTerm_);
+#ifdef SIGHUP
     std::signal(SIGHUP, previousHup_);
+#endif
   }
 
  private:
   void (*previousInt_)(int);
   void (*previousTerm_)(int);
-  void (*previousHup_)(int);
+  [[maybe_unused]] void (*previousHup_)(int) = nullptr;
 };
 
 // Prints the values the editor sends to the host, one line each: the parameter's name and display text.
@@ -169,8 +173,7 @@ void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& o
   bool displayLost = false;
   try {
     orvo_host::EditorView view(*effect);
-    X11TopWindow window("", "TarvikOrvo", view.Width(), view.Height());
-    view.OpenInX11Window(window.Id(), window.DisplayName());
+    EditorTopWindow window(view, "TarvikOrvo");
     InterruptGuard interruptGuard;
     ChangePrinter printer(*effect, out);
     out << "editing; close the window or press Ctrl-C to finish\n";

@@ -1,6 +1,11 @@
 #include "host/cli/file_identity.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <cstdint>
 
 #include "host/cli/cli_error.h"
 #include "host/cli/staged_output.h"
@@ -11,8 +16,8 @@ namespace {
 
 struct Identity {
   bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
   std::string resolved;
 
   bool operator==(const Identity& other) const {
@@ -21,6 +26,24 @@ struct Identity {
   }
 };
 
+#ifdef _WIN32
+// stat on Windows gives no file number; the system's file information has the volume and the file's index.
+Identity IdentityOf(const std::string& path) {
+  Identity identity;
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info)) {
+    identity.exists = true;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.inode = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  } else {
+    identity.resolved = ResolvedPath(path);
+  }
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return identity;
+}
+#else
 Identity IdentityOf(const std::string& path) {
   Identity identity;
   struct stat status {};
@@ -33,6 +56,7 @@ Identity IdentityOf(const std::string& path) {
   }
   return identity;
 }
+#endif
 
 bool MayShare(FileRole a, FileRole b) {
   const bool aWrites = a == FileRole::kOutput || a == FileRole::kStateOutput;

@@ -1,7 +1,5 @@
 #include "host/cli/heap_hook.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -29,6 +27,8 @@ void SetAllocationHook(AllocationHook h) { hook.store(h); }
 #endif
 
 #ifdef ORVO_SANITIZER_HEAP
+#include <dlfcn.h>
+
 // The sanitizer's allocator calls this on every allocation it makes for the program.
 extern "C" void __sanitizer_malloc_hook(const volatile void*, size_t) { Seen(); }
 

@@ -4,6 +4,9 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "host/cli/cli_error.h"
+#include "host/cli/file_flags.h"
 
 namespace OrvoCli {
 
@@ -22,11 +26,17 @@ std::string Reason() { return std::strerror(errno); }
 // The temporaries that exist, for the signal handler to remove. It may run at any moment, so it reads only
 // fixed arrays: a slot's path is complete before the slot is marked used.
 constexpr int kCleanupSlots = 8;
+#ifdef _WIN32
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM};  // Windows raises no SIGHUP
+using SignalAction = void (*)(int);
+#else
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+using SignalAction = struct sigaction;
+#endif
 char cleanupPaths[kCleanupSlots][PATH_MAX];
 volatile std::sig_atomic_t cleanupUsed[kCleanupSlots];
 int cleanupCount = 0;
-struct sigaction previousActions[std::size(kCleanupSignals)];
+SignalAction previousActions[std::size(kCleanupSignals)];
 
 void RemoveTemporariesAndExit(int signal) {
   for (int i = 0; i < kCleanupSlots; ++i) {
@@ -42,6 +52,11 @@ int AddCleanup(const std::string& path) {
     std::memcpy(cleanupPaths[slot], path.c_str(), path.size() + 1);
     cleanupUsed[slot] = 1;
     if (cleanupCount++ == 0) {
+#ifdef _WIN32
+      for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
+        previousActions[i] = std::signal(kCleanupSignals[i], RemoveTemporariesAndExit);
+      }
+#else
       struct sigaction action {};
       action.sa_handler = RemoveTemporariesAndExit;
       sigemptyset(&action.sa_mask);
@@ -49,6 +64,7 @@ int AddCleanup(const std::string& path) {
       for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
         sigaction(kCleanupSignals[i], &action, &previousActions[i]);
       }
+#endif
     }
     return slot;
   }
@@ -60,7 +76,11 @@ void DropCleanup(int slot) {
   cleanupUsed[slot] = 0;
   if (--cleanupCount == 0) {
     for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
+#ifdef _WIN32
+      std::signal(kCleanupSignals[i], previousActions[i]);
+#else
       sigaction(kCleanupSignals[i], &previousActions[i], nullptr);
+#endif
     }
   }
 }
@@ -68,6 +88,9 @@ void DropCleanup(int slot) {
 // path with every symbolic link on its last component followed, also when the last link points at a
 // name that does not exist yet.
 std::string FollowLinks(const std::string& path) {
+#ifdef _WIN32
+  return path;  // the files a user names on Windows are not symbolic links
+#else
   namespace fs = std::filesystem;
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
@@ -80,6 +103,7 @@ std::string FollowLinks(const std::string& path) {
     current = next.is_absolute() ? next.string() : (fs::path(current).parent_path() / next).string();
   }
   throw ProcessingError("cannot write '" + path + "': " + std::strerror(ELOOP));
+#endif
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -115,6 +139,7 @@ StagedOutput::StagedOutput(std::string path) : finalPath(std::move(path)) {
   std::string pattern = (folder / ".orvo-XXXXXX").string();
   const int fd = mkstemp(pattern.data());
   if (fd < 0) throw ProcessingError("cannot write '" + finalPath + "': " + Reason());
+#ifndef _WIN32  // Windows files have no mode bits or owner of this kind
   if (exists) {
     // The replacement keeps the replaced file's permissions and, where allowed, its owner.
     fchmod(fd, existing.st_mode & 07777);
@@ -126,6 +151,7 @@ StagedOutput::StagedOutput(std::string path) : finalPath(std::move(path)) {
     umask(mask);
     fchmod(fd, 0666 & ~mask);
   }
+#endif
   close(fd);
   tempPath = pattern;
   cleanupSlot = AddCleanup(tempPath);
@@ -141,7 +167,7 @@ void StagedOutput::WriteBytes(std::string_view bytes) {
     inPlaceBytes.assign(bytes);
     return;
   }
-  const int fd = open(tempPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int fd = open(tempPath.c_str(), O_WRONLY | O_TRUNC | kFileFlags);
   if (fd < 0) throw ProcessingError("cannot write '" + finalPath + "': " + Reason());
   try {
     WriteAll(fd, bytes);
@@ -154,7 +180,7 @@ void StagedOutput::WriteBytes(std::string_view bytes) {
 
 void StagedOutput::Commit() {
   if (InPlace()) {
-    const int fd = open(finalPath.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = open(finalPath.c_str(), O_WRONLY | kFileFlags);
     if (fd < 0) throw ProcessingError("cannot write '" + finalPath + "': " + Reason());
     try {
       WriteAll(fd, inPlaceBytes);
@@ -166,9 +192,16 @@ void StagedOutput::Commit() {
     committed = true;
     return;
   }
+#ifdef _WIN32
+  // rename does not replace an existing file on Windows; the system's move does, in one step.
+  if (!MoveFileExA(tempPath.c_str(), targetPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    throw ProcessingError("cannot write '" + finalPath + "': error " + std::to_string(GetLastError()));
+  }
+#else
   if (std::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
     throw ProcessingError("cannot write '" + finalPath + "': " + Reason());
   }
+#endif
   committed = true;
 }
 
@@ -187,7 +220,7 @@ std::string ResolvedPath(const std::string& path) {
 
 std::string ReadWholeFile(const std::string& path, const std::string& what, size_t maxBytes) {
   const std::string name = what + " '" + path + "'";
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | kFileFlags);
   if (fd < 0) throw ProcessingError("cannot read " + name + ": " + Reason());
   struct stat status {};
   if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {

@@ -60,8 +60,13 @@ void CheckRenderAlongsideHost(orvo_host::Module& module, Layout layout, const Va
   host.join();
 
   const std::string where = std::string(", ") + LayoutName(layout) + ", 512-frame blocks";
-  report.Check(allocations == 0, "render-path heap allocations after the first block" + where,
-               std::to_string(allocations) + " allocations in " + std::to_string(rendered) + " blocks");
+  if (!kAllocationCountAvailable) {
+    report.Skip("render-path heap allocations after the first block" + where,
+                "the module's allocations are not visible to the host on this platform");
+  } else {
+    report.Check(allocations == 0, "render-path heap allocations after the first block" + where,
+                 std::to_string(allocations) + " allocations in " + std::to_string(rendered) + " blocks");
+  }
   report.Check(counts.Clean() && updates.load() > 0, "render and host threads together" + where,
                std::to_string(rendered) + " blocks while the host thread made " +
                    std::to_string(updates.load()) + " updates and " + std::to_string(saves.load()) +
@@ -71,13 +76,18 @@ void CheckRenderAlongsideHost(orvo_host::Module& module, Layout layout, const Va
 }  // namespace
 
 void ValidateRealtime(orvo_host::Module& module, const ValidateOptions& options, ValidationReport& report) {
-  // A zero means something only from a counter that sees each way of allocating.
-  const std::vector<std::string> unseen = AllocationKindsUnseen();
-  std::string missed;
-  for (const std::string& kind : unseen) missed += (missed.empty() ? "; missed " : ", ") + kind;
-  report.Check(unseen.empty(), "allocation counter",
-               "deliberate malloc, calloc, realloc, aligned_alloc, posix_memalign and new: " +
-                   std::to_string(6 - unseen.size()) + " of 6 counted" + missed);
+  if (kAllocationCountAvailable) {
+    // A zero means something only from a counter that sees each way of allocating.
+    const std::vector<std::string> unseen = AllocationKindsUnseen();
+    std::string missed;
+    for (const std::string& kind : unseen) missed += (missed.empty() ? "; missed " : ", ") + kind;
+    report.Check(unseen.empty(), "allocation counter",
+                 "deliberate malloc, calloc, realloc, aligned_alloc, posix_memalign and new: " +
+                     std::to_string(6 - unseen.size()) + " of 6 counted" + missed);
+  } else {
+    report.Skip("allocation counter",
+                "the module's allocations are not visible to the host on this platform");
+  }
   for (Layout layout : {Layout::Mono, Layout::Stereo})
     CheckRenderAlongsideHost(module, layout, options, report);
 }

@@ -23,7 +23,12 @@ class ScratchDir {
  public:
   ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvo-cli-XXXXXX").string();
+#ifdef _WIN32  // no mkdtemp: a unique name, then the folder
+    path = _mktemp(pattern.data());
+    std::filesystem::create_directory(path);
+#else
     path = mkdtemp(pattern.data());
+#endif
   }
   ~ScratchDir() { std::filesystem::remove_all(path); }
   std::string operator/(const std::string& name) const { return (path / name).string(); }

@@ -1,0 +1,21 @@
+#include "host/cli/editor_top_window.h"
+#include "host/cli/x11_top_window.h"
+
+namespace OrvoCli {
+
+struct EditorTopWindow::Impl {
+  X11TopWindow window;
+};
+
+EditorTopWindow::EditorTopWindow(orvo_host::EditorView& view, const char* title)
+    : impl_(new Impl{X11TopWindow("", title, view.Width(), view.Height())}) {
+  view.OpenInX11Window(impl_->window.Id(), impl_->window.DisplayName());
+}
+
+EditorTopWindow::~EditorTopWindow() = default;
+
+bool EditorTopWindow::CloseRequested() { return impl_->window.CloseRequested(); }
+
+bool EditorTopWindow::DisplayLost() const { return impl_->window.DisplayLost(); }
+
+}  // namespace OrvoCli
