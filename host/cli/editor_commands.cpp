@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <csetjmp>
-#include <csignal>
 #include <map>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "host/cli/editor_top_window.h"
 #include "host/cli/file_identity.h"
 #include "host/cli/staged_output.h"
+#include "host/cli/stop_signals.h"
 #include "host/editor_view.h"
 
 namespace OrvoCli {
@@ -69,35 +69,6 @@ std::string EncodePng(const std::vector<uint32_t>& pixels, int width, int height
   if (!written) throw ProcessingError("cannot encode the editor picture");
   return png;
 }
-
-volatile std::sig_atomic_t interrupted = 0;
-void OnInterrupt(int) { interrupted = 1; }
-
-// Installs the Ctrl-C and termination handlers for its lifetime and restores the previous ones after.
-class InterruptGuard {
- public:
-  InterruptGuard() {
-    interrupted = 0;
-    previousInt_ = std::signal(SIGINT, OnInterrupt);
-    previousTerm_ = std::signal(SIGTERM, OnInterrupt);
-#ifdef SIGHUP  // Windows has no terminal hang-up signal
-    // A closed terminal ends the session as Ctrl-C does, so the edits are saved.
-    previousHup_ = std::signal(SIGHUP, OnInterrupt);
-#endif
-  }
-  ~InterruptGuard() {
-    std::signal(SIGINT, previousInt_);
-    std::signal(SIGTERM, previousTerm_);
-#ifdef SIGHUP
-    std::signal(SIGHUP, previousHup_);
-#endif
-  }
-
- private:
-  void (*previousInt_)(int);
-  void (*previousTerm_)(int);
-  [[maybe_unused]] void (*previousHup_)(int) = nullptr;
-};
 
 // Prints the values the editor sends to the host, one line each: the parameter's name and display text.
 class ChangePrinter {
@@ -174,11 +145,11 @@ void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& o
   try {
     orvo_host::EditorView view(*effect);
     EditorTopWindow window(view, "TarvikOrvo");
-    InterruptGuard interruptGuard;
+    StopSignals stopSignals;
     ChangePrinter printer(*effect, out);
     out << "editing; close the window or press Ctrl-C to finish\n";
     out.flush();
-    while (!interrupted && !window.CloseRequested()) {
+    while (!StopSignals::Requested() && !window.CloseRequested()) {
       const int32_t next = view.Pump();
       printer.PrintNew();
       if (next == -2) break;  // the display went away under the editor's window

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "host/cli/play_jack_client.h"
 #include "host/cli/signal_stats.h"
 #include "host/cli/staged_output.h"
+#include "host/cli/stop_signals.h"
 #include "host/cli/x11_top_window.h"
 #include "host/editor_view.h"
 
@@ -26,25 +26,6 @@ namespace {
 
 constexpr int kLoopMs = 8;           // between two pumps of the editor: a drag stays smooth
 constexpr int kStatusEveryMs = 500;  // the status line's refresh
-
-volatile std::sig_atomic_t stopRequested = 0;
-void OnStopSignal(int) { stopRequested = 1; }
-
-// Ctrl-C, termination and hang-up end the command cleanly while it lives; the previous handlers after.
-class StopSignals {
- public:
-  StopSignals() {
-    stopRequested = 0;
-    for (int i = 0; i < 3; ++i) previous_[i] = std::signal(kSignals[i], OnStopSignal);
-  }
-  ~StopSignals() {
-    for (int i = 0; i < 3; ++i) std::signal(kSignals[i], previous_[i]);
-  }
-
- private:
-  static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-  void (*previous_[3])(int);
-};
 
 // The module writes a line to standard output for every block it renders. Live, that is hundreds of
 // lines a second from the audio thread, so standard output points at /dev/null while the module is
@@ -183,7 +164,7 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
 
     auto nextStatus = std::chrono::steady_clock::now();
     SettingLines settingLines;
-    while (!stopRequested && !(editor && editor->window.CloseRequested())) {
+    while (!StopSignals::Requested() && !(editor && editor->window.CloseRequested())) {
       if (client.ServerGone()) {
         lost = "the JACK server";
         break;
