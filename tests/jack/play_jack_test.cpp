@@ -14,26 +14,19 @@
 #include <thread>
 
 #include "host/cli/audio_file.h"
+#include "host/cli/heap_hook.h"
 #include "host/cli/play_dummy_server.h"
 #include "host/cli/play_jack_client.h"
 #include "host/editor_view.h"
 #include "host/orvo_host.h"
 #include "tests/cli/cli_run_support.h"
 
-// Allocations on the thread of the play callback while it runs; every other allocation is let through.
+// Allocations on the thread of the play callback while it runs, seen by the heap hook: operator new and
+// the C allocation functions alike.
 std::atomic<int64_t> callbackAllocations{0};
-void* CountedAllocation(std::size_t size) {
+void CountCallbackAllocation() {
   if (OrvoCli::InPlayCallback()) callbackAllocations.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
 }
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) { return CountedAllocation(size); }
-void* operator new[](std::size_t size) { return CountedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace OrvoCli {
 namespace {
@@ -400,6 +393,7 @@ TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
   orvo_host::EditorView view(*effect);
   view.OpenHeadless();
   callbackAllocations = 0;
+  orvo_heap::SetAllocationHook(&CountCallbackAllocation);
   int saves = 0, gestures = 0;
   const auto start = std::chrono::steady_clock::now();
   auto nextSave = start + std::chrono::seconds(1);
@@ -422,6 +416,7 @@ TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
   }
   client.Deactivate();
+  orvo_heap::SetAllocationHook(nullptr);
   std::fflush(stdout);
   dup2(savedStdout, STDOUT_FILENO);
   close(savedStdout);
