@@ -221,8 +221,10 @@ int main(int argc, char** argv) {
                  "values.\" .\n\n";
   for (int channels : {1, 2}) WritePlugin(description, channels, *plugin);
   description << Uri(kUiUri) << "\n  a ui:X11UI ;\n  ui:binary " << Uri(kUiBinaryName) << " ;\n"
-              << "  lv2:requiredFeature ui:parent, ui:idleInterface ;\n"
-              << "  lv2:optionalFeature ui:resize, ui:touch ;\n  lv2:extensionData ui:idleInterface .\n\n";
+              << "  lv2:requiredFeature ui:idleInterface ;\n"
+              << "  lv2:optionalFeature ui:parent, ui:resize, ui:touch, urid:map, opts:options ;\n"
+              << "  opts:supportedOption ui:windowTitle ;\n"
+              << "  lv2:extensionData ui:idleInterface, ui:showInterface .\n\n";
   std::ostringstream presets;
   presets << kPrefixes;
   for (int channels : {1, 2})
