@@ -6,6 +6,9 @@
 #include <cstring>
 #include <ctime>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+
 #include "host/cli/cli_error.h"
 
 namespace OrvoCli {
@@ -18,9 +21,9 @@ thread_local bool inPlayCallback = false;
 // command says what went wrong itself, in one line.
 void Quiet(const char*) {}
 
-int64_t NowNanoseconds() {
+int64_t Nanoseconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
@@ -103,6 +106,22 @@ void PlayJackClient::Activate() {
   active_ = true;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVO_SANITIZER_SHADOW 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVO_SANITIZER_SHADOW 1
+#endif
+#endif
+
+bool PlayJackClient::LockMemory() {
+#ifdef ORVO_SANITIZER_SHADOW
+  return false;  // locking would fault in the sanitizer's shadow memory, terabytes of reserved addresses
+#else
+  return mlockall(MCL_CURRENT) == 0;
+#endif
+}
+
 void PlayJackClient::Deactivate() {
   if (!active_) return;
   active_ = false;
@@ -118,7 +137,14 @@ void PlayJackClient::Deactivate() {
 
 int PlayJackClient::Process(jack_nframes_t frames) {
   inPlayCallback = true;
-  const int64_t start = NowNanoseconds();
+  // The switches are counted around the CPU time, the CPU time around the wall time.
+  rusage before{};
+  int64_t cpuStart = 0;
+  if (measureCosts_) {
+    getrusage(RUSAGE_THREAD, &before);
+    cpuStart = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+  }
+  const int64_t start = Nanoseconds(CLOCK_MONOTONIC);
   const float* in[2];
   float* out[2];
   for (size_t c = 0; c < inputs_.size(); ++c)
@@ -146,8 +172,16 @@ int PlayJackClient::Process(jack_nframes_t frames) {
   for (float* o : out) outPeak = std::max(outPeak, Peak(o, frames));
   RaiseTo(inPeak_, inPeak);
   RaiseTo(outPeak_, outPeak);
-  const int64_t elapsed = NowNanoseconds() - start;
-  times_.Add(elapsed);
+  const int64_t elapsed = Nanoseconds(CLOCK_MONOTONIC) - start;
+  CallbackCost cost{elapsed};
+  if (measureCosts_) {
+    cost.cpuNs = Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    cost.voluntary = after.ru_nvcsw - before.ru_nvcsw;
+    cost.involuntary = after.ru_nivcsw - before.ru_nivcsw;
+  }
+  costs_.Add(cost);
   const int rate = serverRate_.load(std::memory_order_relaxed);
   const float load = rate > 0 ? static_cast<float>(elapsed * 1e-9 * rate / frames) : 0.0f;
   RaiseTo(recentLoad_, load);
