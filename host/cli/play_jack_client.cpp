@@ -180,6 +180,7 @@ int PlayJackClient::Process(jack_nframes_t frames) {
     getrusage(RUSAGE_THREAD, &after);
     cost.voluntary = after.ru_nvcsw - before.ru_nvcsw;
     cost.involuntary = after.ru_nivcsw - before.ru_nivcsw;
+    cost.faults = after.ru_minflt + after.ru_majflt - before.ru_minflt - before.ru_majflt;
   }
   costs_.Add(cost);
   const int rate = serverRate_.load(std::memory_order_relaxed);

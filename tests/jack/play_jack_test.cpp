@@ -476,16 +476,24 @@ std::string Spread(const CallbackTimes& times) {
   return text;
 }
 
+std::string Describe(const CallbackCost& cost) {
+  char text[120];
+  std::snprintf(text, sizeof text, "%.1f us wall, %.1f us CPU, %ld voluntary, %ld involuntary, %ld faults",
+                cost.wallNs / 1000.0, cost.cpuNs / 1000.0, cost.voluntary, cost.involuntary, cost.faults);
+  return text;
+}
+
 // The play client in-process at 64 frames while this thread, as the interface thread, drags the Level
 // knob up and down without pause and saves the state every second; then jack_metro alone on the same
 // server for as long, as the machine's baseline. ORVO_PLAY_SECONDS sets the length (default 3; the
 // README's figures come from scripts/play-realtime.sh, 60 s).
 // What holds on any machine is asserted: no allocation in the callback, no wait (voluntary context
-// switch) in it while the interface thread is idle, and its CPU time under a quarter of the period. While
-// the interface thread drags and saves, the callback does now and then wait: the plug-in's render takes
-// the plug-in's lock, which a gesture or a state save holds for some microseconds; those waits are counted.
-// The wall time and the xruns depend on the machine letting a real-time thread run when it should; they
-// are asserted only with ORVO_PLAY_STRICT=1.
+// switch) in it while the interface thread is idle, and the 99.9th percentile of its CPU time under a
+// quarter of the period. While the interface thread drags and saves, the callback does now and then wait:
+// the plug-in's render takes the plug-in's lock, which a gesture or a state save holds for some
+// microseconds; those waits are counted. The maximum CPU time takes in interrupt work the kernel charges
+// to whichever thread it interrupted, and the wall time and the xruns depend on the machine letting a
+// real-time thread run when it should: those are asserted only with ORVO_PLAY_STRICT=1.
 TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
   const char* env = std::getenv("ORVO_PLAY_SECONDS");
   const double seconds = env ? std::atof(env) : 3.0;
@@ -543,35 +551,37 @@ TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
   std::fflush(stdout);
   dup2(savedStdout, STDOUT_FILENO);
   close(savedStdout);
+  // The machine's baselines on the same server, as long: jack_metro in TarvikOrvo's place beside the
+  // test's player and recorder, then jack_metro alone.
+  const int besideRig = MetroBaselineXruns(server.Name(), seconds);
   rig.reset();
-  const int baseline = MetroBaselineXruns(server.Name(), seconds);
+  const int alone = MetroBaselineXruns(server.Name(), seconds);
 
   const CallbackCosts& costs = client.Costs();
-  const CallbackCost& slowest = costs.Slowest();
   std::printf(
       "1 s idle, then %.0f s dragged, at 64 frames (1333 us), memory %s: %lld callbacks, %d xruns, %lld "
-      "allocations in the "
-      "callback, %d gestures, %d state saves\n"
+      "allocations in the callback, %d gestures, %d state saves\n"
       "  wall time  %s\n  CPU time   %s\n"
-      "  context switches in the callback: %lld voluntary (in %lld callbacks), %lld involuntary; "
-      "%lld callbacks off the CPU for more than 100 us, %lld of them preempted by another thread\n"
-      "  slowest callback: %.1f us wall, %.1f us CPU, %ld voluntary, %ld involuntary; slowest that waited: "
-      "%.1f us wall, %.1f us CPU\n"
-      "  baseline, jack_metro alone on the same server for %.0f s: %d xruns\n",
+      "  in the callback: %lld voluntary context switches (in %lld callbacks), %lld involuntary, %lld page "
+      "faults; %lld callbacks off the CPU for more than 100 us, %lld of them preempted by another thread\n"
+      "  slowest: %s\n  busiest: %s\n  slowest that waited: %s\n"
+      "  baseline on the same server for %.0f s each: jack_metro in TarvikOrvo's place %d xruns, jack_metro "
+      "alone %d xruns\n",
       seconds, locked ? "locked" : "not locked", static_cast<long long>(costs.Wall().Count()), client.Xruns(),
       static_cast<long long>(callbackAllocations.load()), gestures, saves, Spread(costs.Wall()).c_str(),
       Spread(costs.Cpu()).c_str(), static_cast<long long>(costs.VoluntarySwitches()),
       static_cast<long long>(costs.CallbacksThatWaited()),
-      static_cast<long long>(costs.InvoluntarySwitches()), static_cast<long long>(costs.Stalls()),
-      static_cast<long long>(costs.PreemptedStalls()), slowest.wallNs / 1000.0, slowest.cpuNs / 1000.0,
-      slowest.voluntary, slowest.involuntary, costs.SlowestThatWaited().wallNs / 1000.0,
-      costs.SlowestThatWaited().cpuNs / 1000.0, seconds, baseline);
+      static_cast<long long>(costs.InvoluntarySwitches()), static_cast<long long>(costs.PageFaults()),
+      static_cast<long long>(costs.Stalls()), static_cast<long long>(costs.PreemptedStalls()),
+      Describe(costs.Slowest()).c_str(), Describe(costs.Busiest()).c_str(),
+      Describe(costs.SlowestThatWaited()).c_str(), seconds, besideRig, alone);
   EXPECT_GT(effect->SetValueRequests().size(), 100u);  // the drags reached the parameters
   EXPECT_EQ(callbackAllocations.load(), 0);
   EXPECT_EQ(waitedWhileIdle, 0);
-  EXPECT_LT(costs.Cpu().MaxNanoseconds(), kQuarterPeriodNs);
+  EXPECT_LT(costs.Cpu().PercentileMicroseconds(0.999) * 1000, kQuarterPeriodNs);
   EXPECT_GT(costs.Wall().Count(), static_cast<int64_t>(seconds * 48000 / 64 * 0.9));
   if (strict) {
+    EXPECT_LT(costs.Cpu().MaxNanoseconds(), kQuarterPeriodNs);
     EXPECT_EQ(client.Xruns(), 0);
     EXPECT_LT(costs.Wall().MaxNanoseconds(), kQuarterPeriodNs);
   }
