@@ -11,11 +11,23 @@
 
 #include "host/cli/cli_error.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define ORVO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVO_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef ORVO_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace OrvoCli {
 
 namespace {
 
 thread_local bool inPlayCallback = false;
+[[maybe_unused]] char graphOrder;  // what the graph's callbacks hand over to one another
 
 // libjack reports failures it can recover from (no server to connect to, say) on stderr by default; the
 // command says what went wrong itself, in one line.
@@ -43,6 +55,14 @@ void RaiseTo(std::atomic<float>& level, float value) {
 }  // namespace
 
 bool InPlayCallback() { return inPlayCallback; }
+
+#ifdef ORVO_THREAD_SANITIZER
+void EnterGraphCallback() { __tsan_acquire(&graphOrder); }
+void LeaveGraphCallback() { __tsan_release(&graphOrder); }
+#else
+void EnterGraphCallback() {}
+void LeaveGraphCallback() {}
+#endif
 
 PlayJackClient::PlayJackClient(const std::string& serverName, int inputs) {
   jack_set_error_function(Quiet);
@@ -137,6 +157,7 @@ void PlayJackClient::Deactivate() {
 
 int PlayJackClient::Process(jack_nframes_t frames) {
   inPlayCallback = true;
+  EnterGraphCallback();
   // The switches are counted around the CPU time, the CPU time around the wall time.
   rusage before{};
   int64_t cpuStart = 0;
@@ -188,6 +209,7 @@ int PlayJackClient::Process(jack_nframes_t frames) {
   RaiseTo(recentLoad_, load);
   RaiseTo(highestLoad_, load);
   periods_.fetch_add(1, std::memory_order_release);
+  LeaveGraphCallback();
   inPlayCallback = false;
   return 0;
 }

@@ -32,6 +32,12 @@ namespace OrvoCli {
 // the callback's allocations from everyone else's.
 bool InPlayCallback();
 
+// The server runs a graph's callbacks one after another, ordered through semaphores in shared memory that
+// ThreadSanitizer does not see. Callbacks of clients in one process (a test's beside the play client)
+// call these at their start and end so that it sees the order too; they do nothing in other builds.
+void EnterGraphCallback();
+void LeaveGraphCallback();
+
 class PlayJackClient {
  public:
   static constexpr const char* kClientName = "TarvikOrvo";

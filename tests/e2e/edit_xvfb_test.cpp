@@ -317,7 +317,9 @@ TEST(PlayEditXvfb, DraggingTheKnobChangesTheLiveSound) {
     if (!shown.empty()) litLamp = LampBrightness(shown);
   }
   if (litLamp < 100) host.WaitFor("\x01", 1.0);  // what it said, if it ended
-  ASSERT_GE(litLamp, 100) << "the editor never showed a lit lamp: " << host.text;
+  ASSERT_GE(litLamp, 100) << "the editor never showed a lit lamp: " << host.text
+                          << (Screenshot(display).empty() ? "(and the test cannot reach the display either)"
+                                                          : "");
 
   std::this_thread::sleep_for(std::chrono::seconds(1));  // the effect settles on the tone
   const float before = meter.PeakOver(0.5);

@@ -34,6 +34,15 @@ void CountCallbackAllocation() {
 namespace OrvoCli {
 namespace {
 
+// A sanitizer's checks slow the callback several times over: its times are reported, not held.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::string ServerName(const char* what) {
   return std::string("orvo-test-") + what + "-" + std::to_string(getpid());
 }
@@ -147,6 +156,7 @@ class Rig {
 
  private:
   int Play(jack_nframes_t n) {
+    EnterGraphCallback();
     const int64_t now = jack_last_frame_time(player_);
     if (go_ && start_ < 0) start_ = now;
     for (int c = 0; c < 2; ++c) {
@@ -157,11 +167,13 @@ class Rig {
             at >= 0 && at < frames_ && c < channels_ ? input_[static_cast<size_t>(at) * channels_ + c] : 0.0f;
       }
     }
+    LeaveGraphCallback();
     return 0;
   }
   int Record(jack_nframes_t n) {
     const int64_t start = start_;
     if (start < 0) return 0;
+    EnterGraphCallback();
     const int64_t at = jack_last_frame_time(recorder_) - start;
     for (int c = 0; c < 2; ++c) {
       const auto* b = static_cast<const float*>(jack_port_get_buffer(in_[c], n));
@@ -169,6 +181,7 @@ class Rig {
         recorded_[static_cast<size_t>(at + i) * 2 + c] = b[i];
     }
     recordedFrames_ = static_cast<int>(std::min<int64_t>(at + n, frames_));
+    LeaveGraphCallback();
     return 0;
   }
 
@@ -578,7 +591,9 @@ TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
   EXPECT_GT(effect->SetValueRequests().size(), 100u);  // the drags reached the parameters
   EXPECT_EQ(callbackAllocations.load(), 0);
   EXPECT_EQ(waitedWhileIdle, 0);
-  EXPECT_LT(costs.Cpu().PercentileMicroseconds(0.999) * 1000, kQuarterPeriodNs);
+  if (!kSanitized) {
+    EXPECT_LT(costs.Cpu().PercentileMicroseconds(0.999) * 1000, kQuarterPeriodNs);
+  }
   EXPECT_GT(costs.Wall().Count(), static_cast<int64_t>(seconds * 48000 / 64 * 0.9));
   if (strict) {
     EXPECT_LT(costs.Cpu().MaxNanoseconds(), kQuarterPeriodNs);
