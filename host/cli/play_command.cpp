@@ -222,7 +222,7 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
                 client.Xruns() == 1 ? "" : "s", 100.0 * client.HighestLoad(),
                 static_cast<long long>(times.PercentileMicroseconds(0.5)),
                 static_cast<long long>(times.PercentileMicroseconds(0.999)), times.MaxNanoseconds() / 1000.0,
-                memoryLocked ? "" : "; memory not locked (ulimit -l)");
+                memoryLocked ? "" : "; memory not locked");
   out << summary;
   if (stateOutput) out << "saved " << state.size() << " bytes of state to " << line.saveStatePath << "\n";
 }
