@@ -278,9 +278,9 @@ void IGraphics::ChangeSize(int32_t newWidth, int32_t newHeight) {
 
 bool IGraphics::HasOpenWindow() { return GetWindowHandle() != nullptr; }
 const char* IGraphics::BackendName() { return ""; }
-void* IGraphics::SpareQuery() { return nullptr; }
+void* IGraphics::SpareQuery18() { return nullptr; }
+void IGraphics::SpareHook20() {}
 void IGraphics::SpareHook21() {}
-void IGraphics::SpareHook22() {}
 void IGraphics::SetCursorShape(int32_t) {}
 void IGraphics::ConcealCursor() {}
 void IGraphics::RevealCursor() {}

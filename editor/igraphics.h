@@ -43,7 +43,7 @@ class IGraphics {
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
 
-  // Virtual operations, in table order; the destructor sits in the 26th slot.
+  // Virtual operations in their fixed slot order (see framework/iplug_base.h); the destructor is slot 25.
   virtual bool PresentArea(const ControlRect& rect) = 0;
   virtual bool MeasureStyledText(TextStyle& style, const char* text, ControlRect& rect);
   virtual void CancelValueEntry() = 0;
@@ -65,10 +65,10 @@ class IGraphics {
   virtual bool PickColour(RgbaColor& colour, const char* prompt) = 0;
   virtual bool OpenWebAddress(const char* url, const char* title, const char* confirmText,
                               const char* failureText) = 0;
-  virtual void* SpareQuery();
+  virtual void* SpareQuery18();
   virtual HWND OpenEditorWindow(HWND parent) = 0;
+  virtual void SpareHook20();
   virtual void SpareHook21();
-  virtual void SpareHook22();
   virtual void CloseEditorWindow() = 0;
   virtual HWND GetWindowHandle() = 0;
   virtual bool ReadClipboardText(std::string& out) = 0;
@@ -77,7 +77,7 @@ class IGraphics {
   virtual void SetCursorShape(int32_t shape);
   virtual void ConcealCursor();
   virtual void RevealCursor();
-  virtual void SpareHook31() = 0;
+  virtual void SpareHook30() = 0;
   virtual LICE_IBitmap* LoadResourceBitmap(int32_t id, const char* name) = 0;
 
   // Controls. AppendControl takes ownership and returns the control's list position.

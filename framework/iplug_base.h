@@ -127,7 +127,12 @@ class IPlugBase {
   IPlugBase(const IPlugBase&) = delete;
   IPlugBase& operator=(const IPlugBase&) = delete;
 
-  // Virtual operations, in table order.
+  // Virtual operations in their fixed slot order. The order of the virtual operations of IPlugBase,
+  // IGraphics and IControl (and of the raster interfaces) never changes: code built against these classes
+  // reaches an operation by its position in the table, so no entry is moved or dropped, and the positions
+  // this system has no use for stay filled with spares: SpareHookN does nothing (or only takes and releases
+  // the lock), SpareQueryN answers false or none. Slots are numbered from 0, with the destructor counted
+  // where it sits (first here and in IControl, slot 25 in IGraphics); the N in a spare's name is its slot.
   virtual ~IPlugBase();                                                          // 0
   virtual void ResetProcessing();                                                // 1
   virtual void ParameterChanged(int32_t index, int32_t source);                  // 2

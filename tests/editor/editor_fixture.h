@@ -121,7 +121,7 @@ class MemoryGraphics : public IGraphics {
   HWND GetWindowHandle() override { return nullptr; }
   bool ReadClipboardText(std::string&) override { return false; }
   double ScreenScale() override { return 1.0; }
-  void SpareHook31() override {}
+  void SpareHook30() override {}
   LICE_IBitmap* LoadResourceBitmap(int32_t id, const char*) override {
     ++imageLoads;
     auto found = images.find(id);
