@@ -141,7 +141,7 @@ class MemoryGraphics : public IGraphics {
 class ProbeControl : public IControl {
  public:
   ProbeControl(IPlugBase* plugin, const ControlRect& rect, int32_t param = -1)
-      : IControl(plugin, rect, param, {0, 1.0f}) {}
+      : IControl(plugin, rect, param, {kBlendAlphaOver, 1.0f}) {}
   bool Render(IGraphics*) override {
     ++renders;
     return true;
