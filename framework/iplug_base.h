@@ -20,7 +20,9 @@ enum ParamChangeSource : int32_t {
   kChangeFromEditor = 3,
 };
 
-// Interface codes passed as apiCode.
+// Interface codes passed as apiCode. This system is built for kApiAAX only; the editor still knows the
+// interface whose right press on a parameter control goes to the plug-in base rather than to the control.
+constexpr int32_t kApiRightPressToPlugin = 1;
 constexpr int32_t kApiAAX = 4;
 
 struct ChannelConfig {
