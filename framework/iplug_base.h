@@ -261,7 +261,7 @@ class IPlugBase {
   int32_t apiCode;
   int32_t hostId = -1;
   int32_t hostVersion = 0;
-  bool reservedFlag1;
+  bool reservedFlag1;  // the two reserved flags are kept in the object's layout and read nowhere
   bool reservedFlag2;
   bool doesMidi;
   double sampleRate = 44100.0;

@@ -19,8 +19,8 @@
 class EditorPlug : public IPlugBase {
  public:
   explicit EditorPlug(int32_t paramCount = 4)
-      : IPlugBase(paramCount, "2-2", 0, "EditorTest", "", "Maker", 0x10000, 1, 2, 0, false, false, false,
-                  kApiAAX) {
+      : IPlugBase(paramCount, "2-2", 0, "EditorTest", "", "Maker", 0x10000, 1, 2, /*latency=*/0,
+                  /*doesMidi=*/false, /*reservedFlag1=*/false, /*reservedFlag2=*/false, kApiAAX) {
     for (int32_t i = 0; i < paramCount; ++i) {
       const std::string name = "P" + std::to_string(i);
       ParamAt(i)->DefineFloat(name.c_str(), 25.0 * i, 0.0, 100.0, 0.01, "%", "", 1.0);
