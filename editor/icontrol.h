@@ -105,7 +105,7 @@ class IControl {
   void SetRedrawPending() { redrawPending.store(true); }
   double Clamp(double v) const;
 
-  int32_t entryCharLimit = 7;
+  int32_t entryCharLimit = 7;  // for the value entry box, which every control of this editor keeps disabled
   TextStyle textStyle;
   IPlugBase* plugin;
   ControlRect drawRect;

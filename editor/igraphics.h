@@ -135,10 +135,13 @@ class IGraphics {
   void EndPendingEdit();
   // The font of a style from the process-wide font cache, created on a miss; none when it cannot be made.
   LICE_IFont* FontFor(TextStyle& style);
-  // Steps 1 to 4 of drawing text: the font with its colour set, and the drawing flags.
+  // What drawing and measuring text share: the style's font with its colour set, and the drawing flags.
   LICE_IFont* PrepareText(TextStyle& style, UINT* format);
 
-  CRITICAL_SECTION lock;
+  // The fields for services this editor never uses (the colour chooser, cursor concealment, hover
+  // tracking, tooltips) keep their place and initial values: nothing sets them, so DispatchHover returns
+  // at once and every control that meets the dirty area is redrawn.
+  CRITICAL_SECTION lock;  // made and deleted with the graphics core; no operation enters it
   RgbaColor pickedColour{255, 0, 0, 0};
   std::vector<std::unique_ptr<IControl>> controls;
   IPlugBase* plugin;
