@@ -4,7 +4,7 @@
 //   validate_audio.cpp     layouts, rates, block sizes, switches and hostile signals; latency (information)
 //   validate_state.cpp     random automation, hostile positions, state round trips, odd chunk data
 //   validate_realtime.cpp  heap allocations on the render path, render and host threads together
-//   validate_editor.cpp    opening and closing the editor (the hook the editor work fills)
+//   validate_editor.cpp    opening and closing the editor, its first frame, and careless hosts
 
 #include <cstdint>
 #include <functional>

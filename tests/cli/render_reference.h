@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,7 +39,6 @@ inline AudioData TestSignal(int channels, int rate, double seconds) {
 // state bytes and settings orvo-host would give it, rendering the same blocks.
 inline AudioData RenderDirectly(const AudioData& input, int block, const std::vector<ParamSetting>& settings,
                                 const std::vector<uint8_t>* state) {
-  std::srand(1);  // the hiss draws from the C runtime's generator, which a fresh process starts at seed 1
   auto module = orvo_host::Module::Open(std::string(ORVO_BIN_DIR) + "/" + kModuleFileName);
   auto effect = module->CreateInstance(
       input.channels == 1 ? orvo_host::Layout::Mono : orvo_host::Layout::Stereo, input.sampleRate);
