@@ -1,8 +1,8 @@
-#pragma once
 // Counts the heap allocations the module makes inside its process procedure: every allocation the heap
 // hook sees (the malloc family, and operator new, whose replacement here takes its memory from malloc)
 // while armed and while the calling thread is inside the module's render (orvo_host::InModuleRender).
 // The module's own calls resolve to these functions as well, since it is loaded into this process.
+#pragma once
 #include <cstdint>
 #include <string>
 #include <vector>

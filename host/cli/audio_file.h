@@ -1,7 +1,7 @@
-#pragma once
 // Whole audio files through libsndfile: WAV (RF64 and W64 included), AIFF and FLAC, mono or stereo,
 // 22050 to 192000 Hz. Samples are held interleaved as 32-bit float, the format the effect's host boundary
 // uses. audio_stream.h reads and writes the same files a piece at a time.
+#pragma once
 
 #include <cstdint>
 #include <string>

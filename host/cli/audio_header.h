@@ -1,7 +1,7 @@
-#pragma once
 // What the header of a WAV, RF64, W64 or AIFF file says about its sample data, read independently of
 // libsndfile: that library quietly shortens the length of a file cut off before its data ends, so a
 // truncated recording would otherwise read as a shorter whole one.
+#pragma once
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#pragma once
 // The orvo-host command line: what a call asks for, and the parser that reads it. The usage text lives
 // beside the parser (cli_args.cpp) so that the two cannot drift apart.
+#pragma once
 
 #include <cstdint>
 #include <string>

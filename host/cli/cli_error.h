@@ -1,6 +1,6 @@
-#pragma once
 // How orvo-host reports a failure: every layer below main throws a CliError, main prints its one-line
 // message and returns its status. Nothing below main calls exit.
+#pragma once
 
 #include <stdexcept>
 #include <string>

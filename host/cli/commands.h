@@ -1,6 +1,6 @@
-#pragma once
 // The orvo-host commands. Each writes its result and summary to out, the progress bar to err, and
 // throws a CliError on failure; RunCli turns that into the one-line message and the exit status.
+#pragma once
 
 #include <ostream>
 #include <string>

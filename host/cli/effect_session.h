@@ -1,9 +1,9 @@
-#pragma once
 // What every command that talks to the effect shares: opening the module, creating an instance for an
 // audio layout and rate, applying --load-state and --set, and rendering audio through it in blocks, held
 // whole in memory or streamed from file to file.
 // Host failures become CliErrors: settings the effect refuses are usage errors, everything else a
 // processing error.
+#pragma once
 
 #include <memory>
 #include <ostream>

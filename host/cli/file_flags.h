@@ -1,6 +1,6 @@
-#pragma once
 // The flags every open() of the command's files adds: the descriptor is not inherited by programs started
 // later, and on Windows the file is read and written as bytes (not as text with line ends translated).
+#pragma once
 #include <fcntl.h>
 
 namespace OrvoCli {

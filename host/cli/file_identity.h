@@ -1,6 +1,6 @@
-#pragma once
 // Whether a command's files are distinct: an output that names an input, or another output, would replace
 // what the command reads or what it has just written.
+#pragma once
 
 #include <string>
 #include <vector>

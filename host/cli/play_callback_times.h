@@ -1,8 +1,8 @@
-#pragma once
 // How long the play command's process callback takes, period after period: a histogram of microseconds
 // that the callback fills without allocating or locking, read once the client has stopped.
 //
 // Threads: Add on the audio thread only; the readers after it has stopped (jack_deactivate orders the two).
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#pragma once
 // A private JACK server with the dummy backend (no sound card), run as a child process for as long as
 // this object lives: `play --server dummy` and the tests use it. Its name is its own, so it never
 // meets the user's server.
+#pragma once
 
 #include <sys/types.h>
 

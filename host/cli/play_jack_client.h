@@ -1,4 +1,3 @@
-#pragma once
 // The live path of `orvo-host play`: a JACK client whose process callback renders each period through an
 // effect instance, straight from the input ports' buffers into the output ports'.
 //
@@ -15,6 +14,7 @@
 //
 // Threads: construction, Prepare, Activate, Connect*, the readers and destruction on the interface
 // thread; the callbacks on JACK's threads.
+#pragma once
 
 #include <jack/jack.h>
 

@@ -1,6 +1,6 @@
-#pragma once
 // A one-line progress bar for long renders, redrawn in place on a terminal. It writes nothing when
 // disabled, so callers need not test whether stderr is a terminal themselves.
+#pragma once
 
 #include <cstdint>
 #include <ostream>

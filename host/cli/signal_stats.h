@@ -1,6 +1,6 @@
-#pragma once
 // Level measurements for the summaries and the demo's plot: peak and RMS over a whole signal (at once or
 // piece by piece), and windowed envelopes.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

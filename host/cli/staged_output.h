@@ -1,4 +1,3 @@
-#pragma once
 // An output file written beside its final path and renamed into place only when complete, so a failed
 // command never leaves a half-written file behind.
 //
@@ -11,6 +10,7 @@
 // bytes are written into it in place at Commit().
 // Destroying an uncommitted StagedOutput removes the temporary file, and so does SIGINT, SIGTERM or SIGHUP
 // while one exists: the process then exits with status 128 + the signal's number.
+#pragma once
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#pragma once
 // Ctrl-C, termination and a closed terminal end an interactive command (edit, play) cleanly, with its
 // state saved, instead of killing it: while a StopSignals lives, those signals only raise a flag that the
 // command's loop reads. The previous handlers come back when it goes. One guard at a time.
+#pragma once
 
 #include <csignal>
 

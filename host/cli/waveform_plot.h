@@ -1,7 +1,7 @@
-#pragma once
 // The demo's picture: the dry and the wet waveform one above the other, each with its level envelope,
 // and both envelopes in dBFS on one axis below, so the effect's sustain can be seen at a glance.
 // Drawn with cairo into a PNG.
+#pragma once
 
 #include <string>
 

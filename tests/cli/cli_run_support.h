@@ -1,6 +1,6 @@
-#pragma once
 // Running orvo-host in the command-line tests: in-process through RunCli, or as the built program in a
 // child process when what matters is the process itself (its standard output, its fresh C runtime).
+#pragma once
 
 #include <sys/wait.h>
 

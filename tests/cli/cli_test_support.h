@@ -1,6 +1,6 @@
-#pragma once
 // Small helpers shared by the command-line tests: a scratch folder per test, file listings, and audio
 // files made without orvo-host.
+#pragma once
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#pragma once
 // What the render tests compare orvo-host against: a fixed-seed test signal, and the same effect driven
 // directly through the host library in this process, rendering the same blocks in memory.
+#pragma once
 
 #include <gtest/gtest.h>
 
