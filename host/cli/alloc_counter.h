@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 // On Windows the module takes its memory from the C runtime's DLL directly, past anything the host links
 // in, so there the counter sees nothing and its checks are skipped.
@@ -23,4 +23,4 @@ int64_t ModuleRenderAllocations();
 // new) and returns the kinds the counter missed; empty when it sees them all.
 std::vector<std::string> AllocationKindsUnseen();
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 constexpr int kMinSampleRate = 22050;
 constexpr int kMaxSampleRate = 192000;
@@ -38,4 +38,4 @@ void WriteAudioFile(StagedOutput& output, const AudioData& audio);
 // The same through a fresh StagedOutput for path.
 void WriteAudioFile(const std::string& path, const AudioData& audio);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 struct DataChunk {
   int64_t offset = 0;            // of the first sample byte
@@ -18,4 +18,4 @@ struct DataChunk {
 // data chunk, or declares its length unknown (a header written by a stream that could not seek back).
 std::optional<DataChunk> FindDataChunk(int fd);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class StagedOutput;
 
@@ -67,4 +67,4 @@ class AudioWriter {
   SndfileHandle file;
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

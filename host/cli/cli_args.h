@@ -8,7 +8,7 @@
 
 #include "host/orvo_host.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 enum class CommandKind {
   kHelp,
@@ -63,4 +63,4 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // The full usage text, as `orvo-host --help` prints it.
 const char* UsageText();
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

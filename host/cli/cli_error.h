@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 enum ExitStatus {
   kExitOk = 0,
@@ -25,4 +25,4 @@ class CliError : public std::runtime_error {
 inline CliError UsageError(const std::string& message) { return CliError(kExitUsage, message); }
 inline CliError ProcessingError(const std::string& message) { return CliError(kExitProcessing, message); }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

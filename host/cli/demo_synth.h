@@ -5,7 +5,7 @@
 
 #include "host/cli/audio_file.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 constexpr int kDemoSampleRate = 44100;
 constexpr double kDemoSeconds = 7.0;
@@ -13,4 +13,4 @@ constexpr double kDemoSeconds = 7.0;
 // Mono, kDemoSampleRate, kDemoSeconds long, peak at -6 dBFS.
 AudioData SynthesiseGuitarPhrase();
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -9,7 +9,7 @@
 
 #include "host/editor_view.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class EditorTopWindow {
  public:
@@ -31,4 +31,4 @@ class EditorTopWindow {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -17,7 +17,7 @@
 #include "host/cli/state_file.h"
 #include "host/orvo_host.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class ProgressBar;
 
@@ -58,4 +58,4 @@ struct StreamSummary {
 StreamSummary RenderStream(orvo_host::EffectInstance& effect, AudioReader& input, AudioWriter& output,
                            int blockFrames, ProgressBar& progress);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -3,7 +3,7 @@
 #pragma once
 #include <fcntl.h>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 #ifdef _WIN32
 inline constexpr int kFileFlags = O_BINARY | O_NOINHERIT;
@@ -11,4 +11,4 @@ inline constexpr int kFileFlags = O_BINARY | O_NOINHERIT;
 inline constexpr int kFileFlags = O_CLOEXEC;
 #endif
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

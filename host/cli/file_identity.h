@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 enum class FileRole {
   kInput,
@@ -25,4 +25,4 @@ struct NamedFile {
 // shares a file where one of them is an output.
 void RefuseSharedFiles(const std::vector<NamedFile>& files);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

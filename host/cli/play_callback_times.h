@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class CallbackTimes {
  public:
@@ -35,4 +35,4 @@ class CallbackTimes {
   int64_t total_ = 0;
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class DummyJackServer {
  public:
@@ -28,4 +28,4 @@ class DummyJackServer {
   pid_t pid_ = -1;
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -8,7 +8,7 @@
 
 #include "host/cli/cli_error.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -247,4 +247,4 @@ void PlayJackClient::OnLatency(jack_latency_callback_mode_t mode, void* self) {
   static_cast<PlayJackClient*>(self)->Latency(mode);
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

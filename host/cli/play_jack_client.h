@@ -26,7 +26,7 @@
 #include "host/cli/play_callback_times.h"
 #include "host/orvo_host.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 // True on the thread running the play callback while it runs, so that an allocation counter can tell
 // the callback's allocations from everyone else's.
@@ -118,4 +118,4 @@ class PlayJackClient {
   std::atomic<int64_t> periods_{0};  // counted at the end of each callback, after its times
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

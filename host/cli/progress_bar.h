@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class ProgressBar {
  public:
@@ -30,4 +30,4 @@ class ProgressBar {
 // The bar's text for a fraction done, e.g. "[#####.....]  50%", width counts the cells.
 std::string ProgressText(double fraction, int width);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

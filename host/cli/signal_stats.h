@@ -9,7 +9,7 @@
 
 #include "host/cli/audio_file.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 struct SignalLevels {
   double peak = 0.0;       // largest absolute finite sample, any channel
@@ -40,4 +40,4 @@ std::string FormatDbfs(double level);
 std::vector<double> RmsEnvelope(const AudioData& audio, int windowFrames);
 std::vector<double> PeakEnvelope(const AudioData& audio, int windowFrames);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

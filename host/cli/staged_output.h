@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class StagedOutput {
  public:
@@ -53,4 +53,4 @@ std::string ResolvedPath(const std::string& path);
 // Reads a whole file of at most maxBytes; throws a processing CliError naming the file and the reason.
 std::string ReadWholeFile(const std::string& path, const std::string& what, size_t maxBytes);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

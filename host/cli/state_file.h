@@ -14,7 +14,7 @@
 
 #include "plugin/factory_presets.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 enum class StateForm {
   kChunk,         // chunk data holding a document the effect reads
@@ -55,4 +55,4 @@ std::string DescribeDocument(const nlohmann::json& document);
 // How the summary names where a loaded state came from.
 std::string DescribeStateForm(StateForm form);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

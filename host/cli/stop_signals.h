@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class StopSignals {
  public:
@@ -27,4 +27,4 @@ class StopSignals {
   void (*previous_[kCount])(int);
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

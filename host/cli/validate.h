@@ -15,7 +15,7 @@
 
 #include "host/orvo_host.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 struct ValidateOptions {
   bool quick = false;  // a smaller matrix that runs in a few seconds (part of the test suite)
@@ -77,4 +77,4 @@ void ValidateEditor(orvo_host::Module& module, const ValidateOptions& options, V
 
 const char* LayoutName(orvo_host::Layout layout);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

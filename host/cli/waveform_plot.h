@@ -7,7 +7,7 @@
 
 #include "host/cli/audio_file.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 struct PlotText {
   std::string title;
@@ -23,4 +23,4 @@ class StagedOutput;
 // Throws a processing CliError when the PNG cannot be written.
 void PlotDryWet(StagedOutput& output, const AudioData& dry, const AudioData& wet, const PlotText& text);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

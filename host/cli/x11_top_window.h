@@ -10,7 +10,7 @@
 
 struct xcb_connection_t;
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class X11TopWindow {
  public:
@@ -40,4 +40,4 @@ class X11TopWindow {
   bool lost_ = false;
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -12,7 +12,7 @@
 #include "host/cli/commands.h"
 #include "tests/cli/cli_test_support.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 struct RunResult {
   int status = -1;
@@ -56,4 +56,4 @@ inline RunResult RunProgram(const ScratchDir& dir, const std::vector<std::string
   return result;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

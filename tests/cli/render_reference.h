@@ -14,7 +14,7 @@
 #include "host/cli/effect_session.h"
 #include "host/orvo_host.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 // A plucked-like test signal from a fixed seed: decaying tones with noise, different on each channel.
 inline AudioData TestSignal(int channels, int rate, double seconds) {
@@ -70,4 +70,4 @@ inline void ExpectSameSamples(const AudioData& got, const AudioData& want) {
     ASSERT_EQ(got.samples[i], want.samples[i]) << "sample " << i;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

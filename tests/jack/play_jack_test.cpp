@@ -25,10 +25,10 @@
 // the C allocation functions alike.
 std::atomic<int64_t> callbackAllocations{0};
 void CountCallbackAllocation() {
-  if (OrvoCli::InPlayCallback()) callbackAllocations.fetch_add(1);
+  if (orvo_cli::InPlayCallback()) callbackAllocations.fetch_add(1);
 }
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 std::string ServerName(const char* what) {
@@ -442,4 +442,4 @@ TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
 }
 
 }  // namespace
-}  // namespace OrvoCli
+}  // namespace orvo_cli
