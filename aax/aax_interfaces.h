@@ -103,7 +103,7 @@ class AAX_IMidiNodeHost {
   ~AAX_IMidiNodeHost() = default;
 };
 
-// Mouse-down modifiers: shift 1, alt 4, control 8, right button 16.
+// The host's view of the editor; ParameterMouseDown takes the aax_modifier bits (aax/aax_types.h).
 class AAX_IViewContainerHost : public AAX_IUnknown {
  public:
   virtual void* NativeView() = 0;

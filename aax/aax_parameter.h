@@ -117,7 +117,7 @@ class AAX_CParameter : public AAX_CParameterBase {
   std::map<int32_t, std::string> shortenedNames_;
   bool automatable_;
   uint32_t steps_ = 128;
-  int32_t type_ = 1;
+  int32_t type_ = aax_param_type::kContinuous;
   int32_t orientation_ = 0;
   std::unique_ptr<AAX_ITaperDelegate<T>> taper_;
   std::unique_ptr<AAX_IDisplayDelegate<T>> display_;

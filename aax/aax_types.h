@@ -110,6 +110,12 @@ constexpr uint32_t kProperty151 = 151;
 constexpr uint32_t kNoTypeId = 0x6E6F6E65;  // "none"
 }  // namespace aax_property
 
+// Host parameter types: a discrete parameter moves in steps, a continuous one glides.
+namespace aax_param_type {
+constexpr int32_t kDiscrete = 0;
+constexpr int32_t kContinuous = 1;
+}  // namespace aax_param_type
+
 // Stem format codes: low 16 bits the channel count, high 16 bits a layout number.
 namespace aax_stem {
 constexpr int32_t kMono = 0x00000001;

@@ -56,7 +56,7 @@ AAX_Result IPlugAAX::DefineHostParameters() {
                                                        AAX_CBinaryTaperDelegate(),
                                                        AAX_CBinaryDisplayDelegate("bypass", "on"), true);
   bypass->SetStepCount(2);
-  bypass->SetType(0);
+  bypass->SetType(aax_param_type::kDiscrete);
   parameters.Add(std::move(bypass));
   // A second initialisation finds the first master bypass in place and keeps using it.
   masterBypass = dynamic_cast<AAX_CParameter<bool>*>(parameters.Find(bypassId.Get()));
@@ -94,7 +94,7 @@ void IPlugAAX::AddHostParameter(int32_t index) {
           AAX_CLinearTaperDelegate(static_cast<int32_t>(p.Min()), static_cast<int32_t>(p.Max())),
           AAX_CStringDisplayDelegate(texts), p.Automatable());
       host->SetStepCount(static_cast<uint32_t>(p.ValueTextCount()));
-      host->SetType(0);
+      host->SetType(aax_param_type::kDiscrete);
       parameters.Add(std::move(host));
       break;
     }
@@ -105,7 +105,7 @@ void IPlugAAX::AddHostParameter(int32_t index) {
           AAX_CUnitDisplayDelegateDecorator<int32_t>(AAX_CNumberDisplayDelegate<int32_t>(), p.HostLabel()),
           p.Automatable());
       host->SetStepCount(128);
-      host->SetType(1);
+      host->SetType(aax_param_type::kContinuous);
       parameters.Add(std::move(host));
       break;
     }
@@ -115,7 +115,7 @@ void IPlugAAX::AddHostParameter(int32_t index) {
           AAX_CUnitDisplayDelegateDecorator<double>(AAX_CNumberDisplayDelegate<double>(), p.HostLabel()),
           p.Automatable());
       host->SetStepCount(128);
-      host->SetType(1);
+      host->SetType(aax_param_type::kContinuous);
       parameters.Add(std::move(host));
       break;
     }
@@ -135,7 +135,7 @@ AAX_Result IPlugAAX::ApplyHostValue(const char* id, double normalised, int32_t) 
   if (index >= 0 && index < ParamCount()) {
     // A switch takes the position of the step the host parameter landed on (0.7 is "off" there), so that
     // what the host shows, what the engine plays and what the state saves agree.
-    if (host->Type() == 0) normalised = host->NormalisedValue();
+    if (host->Type() == aax_param_type::kDiscrete) normalised = host->NormalisedValue();
     IPlugLockGuard guard(*this);
     ParamAt(index)->SetFromNormalised(normalised);
     PushParamToEditor(index, normalised, true);

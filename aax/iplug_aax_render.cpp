@@ -78,6 +78,8 @@ void IPlugAAX::RenderBlock(AAX_RenderContext* context) {
   }
 
   ClearChannelBuffers();
+  // Intended: the module reports every rendered block on standard output (orvo-host keeps it off the
+  // terminal unless --verbose asks for it).
   std::printf("attach input buffers: 0 - %d\n", InputCount());
   BindInputs(0, inputs, hostInputs, frames);
   BindOutputs(0, OutputCount(), hostOutputs);

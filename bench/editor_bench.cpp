@@ -70,7 +70,7 @@ struct PedalLikeEditor {
     graphics->AppendControl(new ISwitchControl(&plug, 314, 211, 6, toggle, 0));
     graphics->AppendControl(new IKnobMultiControl(&plug, 342, 270, 5, small, kKnobVertical, 4.0));
     graphics->AppendControl(new IInvisibleSwitchControl(&plug, {24, 295, 287, 421}, 7));
-    graphics->AppendControl(new IBitmapControl(&plug, 151, 31, -1, lamp, 0));
+    graphics->AppendControl(new IBitmapControl(&plug, 151, 31, -1, lamp, kBlendAlphaOver));
     graphics->AppendControl(new ITextControl(&plug, {225, 431, 267, 443}, TextStyle{}, "v1.0.1"));
     plug.AttachEditor(graphics);
   }

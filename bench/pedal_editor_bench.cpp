@@ -47,12 +47,13 @@ BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The whole command: load the module, create the effect, draw the editor, write the PNG.
 void BM_SnapshotCommand(benchmark::State& state) {
   const std::string out = (std::filesystem::temp_directory_path() / "orvo-editor-bench.png").string();
-  OrvoCli::CliEnvironment env;
+  orvo_cli::CliEnvironment env;
   env.executableDir = std::filesystem::path(ORVO_MODULE_PATH).parent_path().string();
   for (auto _ : state) {
     std::ostringstream text;
     std::ostringstream errors;
-    if (OrvoCli::RunCli({"snapshot", out}, env, text, errors) != 0) state.SkipWithError(errors.str().c_str());
+    if (orvo_cli::RunCli({"snapshot", out}, env, text, errors) != 0)
+      state.SkipWithError(errors.str().c_str());
   }
   std::filesystem::remove(out);
 }

@@ -54,7 +54,7 @@ void ISwitchControl::HandleDoubleClick(int32_t x, int32_t y, const MouseMods& mo
 
 IInvisibleSwitchControl::IInvisibleSwitchControl(IPlugBase* plugin, const ControlRect& rect,
                                                  int32_t paramIndex)
-    : IControl(plugin, rect, paramIndex, {1, 1.0f}) {
+    : IControl(plugin, rect, paramIndex, {kBlendCopy, 1.0f}) {
   promptDisabled = true;
 }
 
@@ -65,7 +65,9 @@ void IInvisibleSwitchControl::HandleMouseDown(int32_t, int32_t, const MouseMods&
 
 IKnobControl::IKnobControl(IPlugBase* plugin, const ControlRect& rect, int32_t paramIndex,
                            int32_t dragDirection, double knobGearing)
-    : IControl(plugin, rect, paramIndex, {0, 1.0f}), direction(dragDirection), gearing(knobGearing) {}
+    : IControl(plugin, rect, paramIndex, {kBlendAlphaOver, 1.0f}),
+      direction(dragDirection),
+      gearing(knobGearing) {}
 
 void IKnobControl::HandleMouseDrag(int32_t, int32_t, int32_t dx, int32_t dy, const MouseMods& mods) {
   double g = gearing;
@@ -99,7 +101,9 @@ bool IKnobMultiControl::Render(IGraphics* graphics) {
 
 ITextControl::ITextControl(IPlugBase* plugin, const ControlRect& rect, const TextStyle& style,
                            const char* initial)
-    : IControl(plugin, rect, -1, {0, 1.0f}), text(initial != nullptr ? initial : ""), baseStyle(style) {
+    : IControl(plugin, rect, -1, {kBlendAlphaOver, 1.0f}),
+      text(initial != nullptr ? initial : ""),
+      baseStyle(style) {
   textStyle = style;
   ScaleText(1.0);
 }

@@ -83,11 +83,19 @@ struct MouseMods {
   bool alt = false;
 };
 
-// Methods: 0 copy using the source alpha, 1 plain copy, 2 additive using the source alpha, 3 colour dodge
-// using the source alpha; anything else draws as 0.
+// Blend methods, named after the raster modes they select (BlitMode, raster/pixel.h): AlphaOver copies using
+// the source alpha, Copy ignores it, AlphaAdd adds and AlphaDodge colour-dodges using it. Any other value
+// draws as AlphaOver.
+enum BlendMethod : int32_t {
+  kBlendAlphaOver = 0,
+  kBlendCopy = 1,
+  kBlendAlphaAdd = 2,
+  kBlendAlphaDodge = 3,
+};
+
 struct BlendSpec {
-  int32_t method = 0;
-  float weight = 1.0f;
+  int32_t method = kBlendAlphaOver;
+  float weight = 1.0f;  // opacity, 0..1
 };
 
 // One image holding a control's frames, stacked top to bottom or side by side. The bitmap belongs to the

@@ -15,8 +15,8 @@
 
 namespace graphics_cache {
 
-// The image cached for id, or none. *known tells whether the id was ever looked up and found missing, so
-// that a missing image is reported once per process.
+// The image cached for id, or none. *knownMissing tells whether the id was looked up before and found
+// missing, so that a missing image is reported once per process.
 LICE_IBitmap* FindImage(int32_t id, bool* knownMissing);
 // Appends (id, bitmap), taking ownership; a null bitmap records the id as missing.
 void AddImage(int32_t id, std::unique_ptr<LICE_IBitmap> bitmap);

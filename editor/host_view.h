@@ -7,6 +7,14 @@
 
 #include <cstdint>
 
+// Modifier bits of a parameter mouse-down offered to the host's view, in the host's own encoding.
+namespace host_modifier {
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kAlt = 4;
+constexpr uint32_t kControl = 8;
+constexpr uint32_t kRightButton = 16;
+}  // namespace host_modifier
+
 class IHostView {
  public:
   virtual int32_t GetModifiers(uint32_t* modifiers) const = 0;

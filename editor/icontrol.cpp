@@ -115,7 +115,7 @@ void IControl::MarkClean() {
 
 bool IControl::NeedsRedraw() { return dirty.load(); }
 
-void IControl::SpareHook() {}
+void IControl::SpareHook20() {}
 
 void IControl::ApplyAuxValue(int32_t entry, double v) {
   if (entry < 0 || entry >= static_cast<int32_t>(auxParams.size())) return;

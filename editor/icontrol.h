@@ -28,7 +28,7 @@ class IControl {
   IControl(const IControl&) = delete;
   IControl& operator=(const IControl&) = delete;
 
-  // Virtual operations, in table order.
+  // Virtual operations in their fixed slot order (see framework/iplug_base.h).
   virtual ~IControl() = default;
   virtual void HandleMouseDown(int32_t x, int32_t y, const MouseMods& mods);
   virtual void HandleMouseUp(int32_t x, int32_t y, const MouseMods& mods);
@@ -49,7 +49,7 @@ class IControl {
   virtual void MarkDirty(bool notify);
   virtual void MarkClean();
   virtual bool NeedsRedraw();
-  virtual void SpareHook();
+  virtual void SpareHook20();
   virtual void ApplyAuxValue(int32_t entry, double v);
   virtual void MoveTo(int32_t x, int32_t y);
 
@@ -105,7 +105,7 @@ class IControl {
   void SetRedrawPending() { redrawPending.store(true); }
   double Clamp(double v) const;
 
-  int32_t entryCharLimit = 7;
+  int32_t entryCharLimit = 7;  // for the value entry box, which every control of this editor keeps disabled
   TextStyle textStyle;
   IPlugBase* plugin;
   ControlRect drawRect;

@@ -60,7 +60,7 @@ IControl* IGraphics::ControlAt(int32_t index) const {
 
 void IGraphics::InstallBackground(int32_t id, const char* name) {
   const FrameStrip* strip = LoadFrameStrip(id, name, 1, false);
-  controls.emplace(controls.begin(), std::make_unique<IBitmapControl>(plugin, 0, 0, -1, strip, 1));
+  controls.emplace(controls.begin(), std::make_unique<IBitmapControl>(plugin, 0, 0, -1, strip, kBlendCopy));
   Renumber();
 }
 
@@ -89,14 +89,14 @@ const FrameStrip* IGraphics::LoadFrameStrip(int32_t id, const char* name, int32_
 
 namespace {
 
-// Blend methods 0..3 to the raster library's modes; unknown methods draw as method 0.
+// The raster mode a blend method selects; unknown methods draw as AlphaOver.
 int BlitModeFor(int32_t method) {
   switch (method) {
-    case 1:
+    case kBlendCopy:
       return Copy;
-    case 2:
+    case kBlendAlphaAdd:
       return AlphaAdd;
-    case 3:
+    case kBlendAlphaDodge:
       return AlphaDodge;
     default:
       return AlphaOver;
@@ -277,9 +277,9 @@ void IGraphics::ChangeSize(int32_t newWidth, int32_t newHeight) {
 
 bool IGraphics::HasOpenWindow() { return GetWindowHandle() != nullptr; }
 const char* IGraphics::BackendName() { return ""; }
-void* IGraphics::SpareQuery() { return nullptr; }
+void* IGraphics::SpareQuery18() { return nullptr; }
+void IGraphics::SpareHook20() {}
 void IGraphics::SpareHook21() {}
-void IGraphics::SpareHook22() {}
 void IGraphics::SetCursorShape(int32_t) {}
 void IGraphics::ConcealCursor() {}
 void IGraphics::RevealCursor() {}

@@ -43,7 +43,7 @@ class IGraphics {
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
 
-  // Virtual operations, in table order; the destructor sits in the 26th slot.
+  // Virtual operations in their fixed slot order (see framework/iplug_base.h); the destructor is slot 25.
   virtual bool PresentArea(const ControlRect& rect) = 0;
   virtual bool MeasureStyledText(TextStyle& style, const char* text, ControlRect& rect);
   virtual void CancelValueEntry() = 0;
@@ -65,10 +65,10 @@ class IGraphics {
   virtual bool PickColour(RgbaColor& colour, const char* prompt) = 0;
   virtual bool OpenWebAddress(const char* url, const char* title, const char* confirmText,
                               const char* failureText) = 0;
-  virtual void* SpareQuery();
+  virtual void* SpareQuery18();
   virtual HWND OpenEditorWindow(HWND parent) = 0;
+  virtual void SpareHook20();
   virtual void SpareHook21();
-  virtual void SpareHook22();
   virtual void CloseEditorWindow() = 0;
   virtual HWND GetWindowHandle() = 0;
   virtual bool ReadClipboardText(std::string& out) = 0;
@@ -77,7 +77,7 @@ class IGraphics {
   virtual void SetCursorShape(int32_t shape);
   virtual void ConcealCursor();
   virtual void RevealCursor();
-  virtual void SpareHook31() = 0;
+  virtual void SpareHook30() = 0;
   virtual LICE_IBitmap* LoadResourceBitmap(int32_t id, const char* name) = 0;
 
   // Controls. AppendControl takes ownership and returns the control's list position.
@@ -135,10 +135,13 @@ class IGraphics {
   void EndPendingEdit();
   // The font of a style from the process-wide font cache, created on a miss; none when it cannot be made.
   LICE_IFont* FontFor(TextStyle& style);
-  // Steps 1 to 4 of drawing text: the font with its colour set, and the drawing flags.
+  // What drawing and measuring text share: the style's font with its colour set, and the drawing flags.
   LICE_IFont* PrepareText(TextStyle& style, UINT* format);
 
-  CRITICAL_SECTION lock;
+  // The fields for services this editor never uses (the colour chooser, cursor concealment, hover
+  // tracking, tooltips) keep their place and initial values: nothing sets them, so DispatchHover returns
+  // at once and every control that meets the dirty area is redrawn.
+  CRITICAL_SECTION lock;  // made and deleted with the graphics core; no operation enters it
   RgbaColor pickedColour{255, 0, 0, 0};
   std::vector<std::unique_ptr<IControl>> controls;
   IPlugBase* plugin;

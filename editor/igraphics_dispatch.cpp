@@ -26,8 +26,8 @@ void IGraphics::DispatchMouseDown(int32_t x, int32_t y, const MouseMods& mods) {
   lastX = x;
   lastY = y;
   const int32_t param = control->ParamIndex();
-  if (plugin != nullptr && plugin->ApiCode() == 1 && param >= 0 && mods.right) {
-    // The hook for this interface code does nothing in the base.
+  if (plugin != nullptr && plugin->ApiCode() == kApiRightPressToPlugin && param >= 0 && mods.right) {
+    // The plug-in base's hook for such a press does nothing.
     captureIndex = lastX = lastY = -1;
     return;
   }
@@ -40,10 +40,10 @@ void IGraphics::DispatchMouseDown(int32_t x, int32_t y, const MouseMods& mods) {
     // capture but sees no press.
     uint32_t mask = 0;
     hostView->GetModifiers(&mask);
-    if (mods.shift) mask |= 1;
-    if (mods.control) mask |= 8;
-    if (mods.alt) mask |= 4;
-    if (mods.right) mask |= 16;
+    if (mods.shift) mask |= host_modifier::kShift;
+    if (mods.control) mask |= host_modifier::kControl;
+    if (mods.alt) mask |= host_modifier::kAlt;
+    if (mods.right) mask |= host_modifier::kRightButton;
     char id[32];
     std::snprintf(id, sizeof id, "%i", static_cast<int>(param + 1));
     if (hostView->ParameterMouseDown(id, mask) == 0) return;

@@ -45,7 +45,7 @@ class IGraphicsWin : public IGraphics {
   HWND GetWindowHandle() override { return window; }
   bool ReadClipboardText(std::string& out) override;
   double ScreenScale() override { return 1.0; }
-  void SpareHook31() override {}
+  void SpareHook30() override {}
   // A ".png" name (any case) loads the PNG resource id from moduleInstance; anything else gives none.
   LICE_IBitmap* LoadResourceBitmap(int32_t id, const char* name) override;
 

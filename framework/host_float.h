@@ -1,5 +1,5 @@
-#pragma once
 // The single-precision sample a double-precision one becomes where audio leaves for a host.
+#pragma once
 
 #include <bit>
 #include <cstdint>

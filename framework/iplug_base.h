@@ -20,7 +20,9 @@ enum ParamChangeSource : int32_t {
   kChangeFromEditor = 3,
 };
 
-// Interface codes passed as apiCode.
+// Interface codes passed as apiCode. This system is built for kApiAAX only; the editor still knows the
+// interface whose right press on a parameter control goes to the plug-in base rather than to the control.
+constexpr int32_t kApiRightPressToPlugin = 1;
 constexpr int32_t kApiAAX = 4;
 
 struct ChannelConfig {
@@ -127,7 +129,12 @@ class IPlugBase {
   IPlugBase(const IPlugBase&) = delete;
   IPlugBase& operator=(const IPlugBase&) = delete;
 
-  // Virtual operations, in table order.
+  // Virtual operations in their fixed slot order. The order of the virtual operations of IPlugBase,
+  // IGraphics and IControl (and of the raster interfaces) never changes: code built against these classes
+  // reaches an operation by its position in the table, so no entry is moved or dropped, and the positions
+  // this system has no use for stay filled with spares: SpareHookN does nothing (or only takes and releases
+  // the lock), SpareQueryN answers false or none. Slots are numbered from 0, with the destructor counted
+  // where it sits (first here and in IControl, slot 25 in IGraphics); the N in a spare's name is its slot.
   virtual ~IPlugBase();                                                          // 0
   virtual void ResetProcessing();                                                // 1
   virtual void ParameterChanged(int32_t index, int32_t source);                  // 2
@@ -254,7 +261,7 @@ class IPlugBase {
   int32_t apiCode;
   int32_t hostId = -1;
   int32_t hostVersion = 0;
-  bool reservedFlag1;
+  bool reservedFlag1;  // the two reserved flags are kept in the object's layout and read nowhere
   bool reservedFlag2;
   bool doesMidi;
   double sampleRate = 44100.0;

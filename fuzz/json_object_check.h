@@ -1,8 +1,8 @@
-#pragma once
 // A strict JSON reader of its own for the fuzz targets' judgements, written apart from the library the
 // effect parses with: whether a text is exactly one JSON object (RFC 8259; well-formed UTF-8, no lone
 // surrogate escape, every number finite as a double, an optional leading byte-order mark), and the
 // {"name": string, "value": number} entries of its "params" array when it is.
+#pragma once
 #include <cmath>
 #include <cstdlib>
 #include <functional>

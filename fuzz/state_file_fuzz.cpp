@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  using namespace OrvoCli;
+  using namespace orvo_cli;
   const StateFile state = ClassifyStateBytes(std::string(reinterpret_cast<const char*>(data), size));
   const auto document = ChunkDocument(state.chunk);
   if ((state.form != StateForm::kFallback) != document.has_value()) std::abort();

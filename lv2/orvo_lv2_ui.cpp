@@ -85,7 +85,7 @@ struct PedalUi {
   bool open = false;
   // Shown through ui:showInterface: the top-level window the editor sits in, while it is shown.
   std::string title;
-  std::unique_ptr<OrvoCli::X11TopWindow> top;
+  std::unique_ptr<orvo_cli::X11TopWindow> top;
 
   // Opens the editor in the window given as its view's parent; false when the window does not open.
   bool OpenIn(uint32_t parent) {
@@ -205,9 +205,9 @@ int Show(LV2UI_Handle handle) {
   if (ui.open) return 0;
   try {
     IGraphics& editor = *ui.plugin->Editor();
-    ui.top = std::make_unique<OrvoCli::X11TopWindow>("", ui.title.c_str(), editor.Width(), editor.Height());
+    ui.top = std::make_unique<orvo_cli::X11TopWindow>("", ui.title.c_str(), editor.Width(), editor.Height());
     if (ui.OpenIn(ui.top->Id())) return 0;
-  } catch (const OrvoCli::CliError& error) {
+  } catch (const orvo_cli::CliError& error) {
     std::fprintf(stderr, "tarvikorvo: %s\n", error.what());
   }
   ui.Close();

@@ -110,7 +110,7 @@ int32_t DescribeEffect(AAX_VCollection& collection, const EffectTexts& texts) {
     if (std::sscanf(token, "%d-%d", &inputs, &outputs) == 2) {
       ++row;
       inputs = std::max(inputs, 1);
-      std::printf("***** inputs %d *****\n", inputs);
+      std::printf("***** inputs %d *****\n", inputs);  // intended: one diagnostic line per layout described
       LayoutSetup setup;
       setup.inputStem = StemForChannels(inputs);
       setup.outputStem = StemForChannels(outputs);

@@ -13,7 +13,6 @@ constexpr int32_t kEditorWidth = 410;
 constexpr int32_t kEditorHeight = 460;
 constexpr int32_t kFpsDefault = 0;  // the window picks its usual 60 per second
 constexpr double kKnobGearing = 4.0;
-constexpr int32_t kAlphaCopy = 0;
 
 }  // namespace
 
@@ -37,14 +36,14 @@ void TarvikOrvo::BuildEditor() {
   graphics->AppendControl(new IKnobMultiControl(this, 199, 19, kSustain, knob, kKnobVertical, kKnobGearing));
   graphics->AppendControl(
       new IKnobMultiControl(this, 117, 64, kAttack, mediumKnob, kKnobVertical, kKnobGearing));
-  graphics->AppendControl(new ISwitchControl(this, 314, 64, kSaturation, toggle, kAlphaCopy));
-  graphics->AppendControl(new ISwitchControl(this, 314, 139, kHiss, toggle, kAlphaCopy));
-  graphics->AppendControl(new ISwitchControl(this, 314, 211, kBrightMod, toggle, kAlphaCopy));
+  graphics->AppendControl(new ISwitchControl(this, 314, 64, kSaturation, toggle, kBlendAlphaOver));
+  graphics->AppendControl(new ISwitchControl(this, 314, 139, kHiss, toggle, kBlendAlphaOver));
+  graphics->AppendControl(new ISwitchControl(this, 314, 211, kBrightMod, toggle, kBlendAlphaOver));
   graphics->AppendControl(
       new IKnobMultiControl(this, 342, 270, kDryWet, smallKnob, kKnobVertical, kKnobGearing));
   graphics->AppendControl(new IInvisibleSwitchControl(this, ControlRect{24, 295, 287, 421}, kBypass));
   // The lamp has no parameter: ParameterChanged lights it while the effect is active.
-  lampControlIndex = graphics->AppendControl(new IBitmapControl(this, 151, 31, -1, lamp, kAlphaCopy));
+  lampControlIndex = graphics->AppendControl(new IBitmapControl(this, 151, 31, -1, lamp, kBlendAlphaOver));
 
   TextStyle versionStyle;  // Arial 12, opaque black, centred
   char version[32];

@@ -5,10 +5,24 @@
 
 #include "aax/aax_types.h"
 
+namespace {
+
+// What the constructor passes besides the names and the four-character ids.
+constexpr const char* kChannelLayouts = "1-1 2-2";  // a mono and a stereo component
+constexpr int32_t kPresetCount = 1;
+constexpr int32_t kVendorVersion = 0x10001;  // 1.0.1
+constexpr int32_t kLatency = 0;              // samples
+constexpr bool kDoesMidi = false;
+constexpr bool kReservedFlag = false;  // the base keeps two such flags and reads neither
+constexpr int32_t kUnusedArgument = 0;
+
+}  // namespace
+
 TarvikOrvo::TarvikOrvo()
-    : IPlugAAX(nullptr, kParamCountTarvikOrvo, "1-1 2-2", 1, "TarvikOrvo", "", "Tarvik", 0x10001,
-               static_cast<int32_t>(AAX_FourCC("Orvo")), static_cast<int32_t>(AAX_FourCC("TrVk")), 0, false,
-               false, false, 0) {
+    : IPlugAAX(nullptr, kParamCountTarvikOrvo, kChannelLayouts, kPresetCount, "TarvikOrvo", "", "Tarvik",
+               kVendorVersion, static_cast<int32_t>(AAX_FourCC("Orvo")),
+               static_cast<int32_t>(AAX_FourCC("TrVk")), kLatency, kDoesMidi, kReservedFlag, kReservedFlag,
+               kUnusedArgument) {
   ParamAt(kAttack)->DefineFloat("Attack", 50.0, 0.0, 100.0, 0.1, "%", "", 1.0);
   ParamAt(kSustain)->DefineFloat("Sustain", 50.0, 0.0, 100.0, 0.1, "%", "", 1.0);
   ParamAt(kLevel)->DefineFloat("Level", 70.0, 0.0, 100.0, 0.1, "%", "", 1.0);

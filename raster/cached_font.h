@@ -95,7 +95,7 @@ class LICE_CachedFont : public LICE_IFont {
   PackedPixel backColor = 0xFFFFFFFF;
   PackedPixel effectInk = 0xFFFFFFFF;
   int backgroundMode = 1;
-  int blendMode = 0;
+  int blendMode = Copy;
   float blendOpacity = 1.0f;
   int fontFlags = 0;
   int rowHeight = 0;

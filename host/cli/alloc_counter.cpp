@@ -36,7 +36,7 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 void ArmAllocationCount(bool on) {
   if (on) orvo_heap::SetAllocationHook(&CountInRender);
@@ -81,4 +81,4 @@ std::vector<std::string> AllocationKindsUnseen() {
   return unseen;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

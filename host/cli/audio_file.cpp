@@ -10,7 +10,7 @@
 #include "host/cli/cli_error.h"
 #include "host/cli/staged_output.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -64,4 +64,4 @@ void WriteAudioFile(const std::string& path, const AudioData& audio) {
   output.Commit();
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

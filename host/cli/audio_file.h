@@ -1,13 +1,13 @@
-#pragma once
 // Whole audio files through libsndfile: WAV (RF64 and W64 included), AIFF and FLAC, mono or stereo,
 // 22050 to 192000 Hz. Samples are held interleaved as 32-bit float, the format the effect's host boundary
 // uses. audio_stream.h reads and writes the same files a piece at a time.
+#pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 constexpr int kMinSampleRate = 22050;
 constexpr int kMaxSampleRate = 192000;
@@ -38,4 +38,4 @@ void WriteAudioFile(StagedOutput& output, const AudioData& audio);
 // The same through a fresh StagedOutput for path.
 void WriteAudioFile(const std::string& path, const AudioData& audio);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

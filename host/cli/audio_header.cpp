@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -139,4 +139,4 @@ std::optional<DataChunk> FindDataChunk(int fd) {
   return std::nullopt;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,12 +1,12 @@
-#pragma once
 // What the header of a WAV, RF64, W64 or AIFF file says about its sample data, read independently of
 // libsndfile: that library quietly shortens the length of a file cut off before its data ends, so a
 // truncated recording would otherwise read as a shorter whole one.
+#pragma once
 
 #include <cstdint>
 #include <optional>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 struct DataChunk {
   int64_t offset = 0;            // of the first sample byte
@@ -18,4 +18,4 @@ struct DataChunk {
 // data chunk, or declares its length unknown (a header written by a stream that could not seek back).
 std::optional<DataChunk> FindDataChunk(int fd);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

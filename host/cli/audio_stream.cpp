@@ -13,7 +13,7 @@
 #include "host/cli/file_flags.h"
 #include "host/cli/staged_output.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -201,4 +201,4 @@ void AudioWriter::Close() {
   if (file && sf_close(file.release()) != 0) throw ProcessingError("cannot write '" + finalPath + "'");
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

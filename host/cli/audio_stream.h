@@ -1,4 +1,3 @@
-#pragma once
 // Audio files read and written a piece at a time, so a render holds a few blocks of audio whatever the
 // file's length. Samples are interleaved 32-bit float.
 //
@@ -10,6 +9,7 @@
 // selects. The expected length chooses the container before the first sample: a .wav whose data would
 // pass the 4 GB a plain WAV can address becomes RF64, and an AIFF that long is refused. Close flushes the
 // file; the caller then commits the StagedOutput.
+#pragma once
 
 #include <sndfile.h>
 
@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class StagedOutput;
 
@@ -67,4 +67,4 @@ class AudioWriter {
   SndfileHandle file;
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -6,7 +6,7 @@
 #include "host/cli/cli_error.h"
 #include "plugin/factory_presets.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -340,4 +340,4 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 const char* UsageText() { return kUsage; }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,6 +1,6 @@
-#pragma once
 // The orvo-host command line: what a call asks for, and the parser that reads it. The usage text lives
 // beside the parser (cli_args.cpp) so that the two cannot drift apart.
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "host/orvo_host.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 enum class CommandKind {
   kHelp,
@@ -63,4 +63,4 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // The full usage text, as `orvo-host --help` prints it.
 const char* UsageText();
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

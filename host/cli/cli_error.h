@@ -1,11 +1,11 @@
-#pragma once
 // How orvo-host reports a failure: every layer below main throws a CliError, main prints its one-line
 // message and returns its status. Nothing below main calls exit.
+#pragma once
 
 #include <stdexcept>
 #include <string>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 enum ExitStatus {
   kExitOk = 0,
@@ -25,4 +25,4 @@ class CliError : public std::runtime_error {
 inline CliError UsageError(const std::string& message) { return CliError(kExitUsage, message); }
 inline CliError ProcessingError(const std::string& message) { return CliError(kExitProcessing, message); }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

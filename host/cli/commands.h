@@ -1,6 +1,6 @@
-#pragma once
 // The orvo-host commands. Each writes its result and summary to out, the progress bar to err, and
 // throws a CliError on failure; RunCli turns that into the one-line message and the exit status.
+#pragma once
 
 #include <ostream>
 #include <string>
@@ -9,7 +9,7 @@
 #include "host/cli/cli_args.h"
 #include "host/cli/effect_session.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 void RunDescribe(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
 void RunParams(const CommandLine& line, const CliEnvironment& env, std::ostream& out);
@@ -33,4 +33,4 @@ void RunPresets(std::ostream& out);
 int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std::ostream& out,
            std::ostream& err);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

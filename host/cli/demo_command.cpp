@@ -12,7 +12,7 @@
 #include "host/cli/staged_output.h"
 #include "host/cli/waveform_plot.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -68,4 +68,4 @@ void RunDemo(const CommandLine& line, const CliEnvironment& env, std::ostream& o
   out << "  plot  " << plotPath << "\n";
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

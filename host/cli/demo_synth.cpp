@@ -7,7 +7,7 @@
 
 #include "framework/host_float.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -92,4 +92,4 @@ AudioData SynthesiseGuitarPhrase() {
   return audio;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

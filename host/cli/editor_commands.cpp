@@ -18,7 +18,7 @@
 #include "host/cli/stop_signals.h"
 #include "host/editor_view.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -176,4 +176,4 @@ void RunEdit(const CommandLine& line, const CliEnvironment& env, std::ostream& o
   if (displayLost) throw ProcessingError("the X display went away while the editor was open");
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,15 +1,15 @@
-#pragma once
 // The top-level window `orvo-host edit` shows the editor in: a window of the system's (X11 on Linux, a
 // Windows window on Windows) of the editor's size, titled, not resizable, whose close button the host hears
 // about. The editor's own window lives inside it and is the module's business.
 //
 // Threads: one thread (the host's interface thread) makes, polls and destroys it.
+#pragma once
 
 #include <memory>
 
 #include "host/editor_view.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class EditorTopWindow {
  public:
@@ -31,4 +31,4 @@ class EditorTopWindow {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

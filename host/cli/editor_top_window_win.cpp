@@ -3,7 +3,7 @@
 #include "host/cli/cli_error.h"
 #include "host/cli/editor_top_window.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 constexpr char kClassName[] = "OrvoHostEditorFrame";
@@ -58,4 +58,4 @@ bool EditorTopWindow::CloseRequested() {
   return !IsWindow(impl_->window) || GetPropA(impl_->window, "OrvoCloseRequested") != nullptr;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,7 +1,7 @@
 #include "host/cli/editor_top_window.h"
 #include "host/cli/x11_top_window.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 struct EditorTopWindow::Impl {
   X11TopWindow window;
@@ -18,4 +18,4 @@ bool EditorTopWindow::CloseRequested() { return impl_->window.CloseRequested(); 
 
 bool EditorTopWindow::DisplayLost() const { return impl_->window.DisplayLost(); }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -8,7 +8,7 @@
 #include "host/cli/cli_error.h"
 #include "host/cli/progress_bar.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 std::string ModulePath(const CommandLine& line, const CliEnvironment& env) {
   if (!line.modulePath.empty()) return line.modulePath;
@@ -344,4 +344,4 @@ StreamSummary RenderStream(orvo_host::EffectInstance& effect, AudioReader& input
   return summary;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,9 +1,9 @@
-#pragma once
 // What every command that talks to the effect shares: opening the module, creating an instance for an
 // audio layout and rate, applying --load-state and --set, and rendering audio through it in blocks, held
 // whole in memory or streamed from file to file.
 // Host failures become CliErrors: settings the effect refuses are usage errors, everything else a
 // processing error.
+#pragma once
 
 #include <memory>
 #include <ostream>
@@ -17,7 +17,7 @@
 #include "host/cli/state_file.h"
 #include "host/orvo_host.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class ProgressBar;
 
@@ -58,4 +58,4 @@ struct StreamSummary {
 StreamSummary RenderStream(orvo_host::EffectInstance& effect, AudioReader& input, AudioWriter& output,
                            int blockFrames, ProgressBar& progress);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,9 +1,9 @@
-#pragma once
 // The flags every open() of the command's files adds: the descriptor is not inherited by programs started
 // later, and on Windows the file is read and written as bytes (not as text with line ends translated).
+#pragma once
 #include <fcntl.h>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 #ifdef _WIN32
 inline constexpr int kFileFlags = O_BINARY | O_NOINHERIT;
@@ -11,4 +11,4 @@ inline constexpr int kFileFlags = O_BINARY | O_NOINHERIT;
 inline constexpr int kFileFlags = O_CLOEXEC;
 #endif
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -10,7 +10,7 @@
 #include "host/cli/cli_error.h"
 #include "host/cli/staged_output.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -83,4 +83,4 @@ void RefuseSharedFiles(const std::vector<NamedFile>& files) {
   }
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,11 +1,11 @@
-#pragma once
 // Whether a command's files are distinct: an output that names an input, or another output, would replace
 // what the command reads or what it has just written.
+#pragma once
 
 #include <string>
 #include <vector>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 enum class FileRole {
   kInput,
@@ -25,4 +25,4 @@ struct NamedFile {
 // shares a file where one of them is an output.
 void RefuseSharedFiles(const std::vector<NamedFile>& files);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

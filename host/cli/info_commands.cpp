@@ -13,7 +13,7 @@
 #include "host/cli/staged_output.h"
 #include "host/cli/state_file.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -139,4 +139,4 @@ void RunState(const CommandLine& line, const CliEnvironment& env, std::ostream& 
       << (document ? ": " + DescribeDocument(*document) : "") << "\n";
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

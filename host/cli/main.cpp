@@ -11,12 +11,12 @@
 #include "host/cli/commands.h"
 
 int main(int argc, char** argv) {
-  OrvoCli::CliEnvironment env;
+  orvo_cli::CliEnvironment env;
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   env.executableDir =
       ec ? std::filesystem::path(argv[0]).parent_path().string() : self.parent_path().string();
   env.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return OrvoCli::RunCli(args, env, std::cout, std::cerr);
+  return orvo_cli::RunCli(args, env, std::cout, std::cerr);
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 int64_t CallbackTimes::PercentileMicroseconds(double fraction) const {
   if (total_ == 0) return 0;
@@ -15,4 +15,4 @@ int64_t CallbackTimes::PercentileMicroseconds(double fraction) const {
   return kBins;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

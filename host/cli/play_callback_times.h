@@ -1,16 +1,16 @@
-#pragma once
 // What the play command's process callback costs, period after period: histograms of microseconds and
 // counters that the callback fills without allocating or locking, read once the client has stopped.
 //
 // Threads: Add on the audio thread only; the readers after it has stopped (jack_deactivate orders the two),
 // except CallbacksThatWaited, which may be read at any time.
+#pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class CallbackTimes {
  public:
@@ -94,4 +94,4 @@ class CallbackCosts {
   CallbackCost slowest_, longestWait_, busiest_;
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

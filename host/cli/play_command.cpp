@@ -21,7 +21,7 @@
 #include "host/cli/x11_top_window.h"
 #include "host/editor_view.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -227,4 +227,4 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
   if (stateOutput) out << "saved " << state.size() << " bytes of state to " << line.saveStatePath << "\n";
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -11,7 +11,7 @@
 
 #include "host/cli/cli_error.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -73,4 +73,4 @@ void DummyJackServer::Stop() {
   pid_ = -1;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

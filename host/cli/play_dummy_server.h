@@ -1,13 +1,13 @@
-#pragma once
 // A private JACK server with the dummy backend (no sound card), run as a child process for as long as
 // this object lives: `play --server dummy` and the tests use it. Its name is its own, so it never
 // meets the user's server.
+#pragma once
 
 #include <sys/types.h>
 
 #include <string>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class DummyJackServer {
  public:
@@ -28,4 +28,4 @@ class DummyJackServer {
   pid_t pid_ = -1;
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -22,7 +22,7 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -304,4 +304,4 @@ void PlayJackClient::OnLatency(jack_latency_callback_mode_t mode, void* self) {
   static_cast<PlayJackClient*>(self)->Latency(mode);
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,4 +1,3 @@
-#pragma once
 // The live path of `orvo-host play`: a JACK client whose process callback renders each period through an
 // effect instance, straight from the input ports' buffers into the output ports'.
 //
@@ -15,6 +14,7 @@
 //
 // Threads: construction, Prepare, Activate, Connect*, the readers and destruction on the interface
 // thread; the callbacks on JACK's threads.
+#pragma once
 
 #include <jack/jack.h>
 
@@ -26,7 +26,7 @@
 #include "host/cli/play_callback_times.h"
 #include "host/orvo_host.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 // True on the thread running the play callback while it runs, so that an allocation counter can tell
 // the callback's allocations from everyone else's.
@@ -135,4 +135,4 @@ class PlayJackClient {
   std::atomic<int64_t> periods_{0};  // counted at the end of each callback, after its times
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

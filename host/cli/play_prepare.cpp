@@ -2,7 +2,7 @@
 
 #include "host/cli/effect_session.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 std::unique_ptr<orvo_host::EffectInstance> PrepareForServer(PlayJackClient& client, orvo_host::Module& module,
                                                             int inputs, orvo_host::EffectInstance& effect) {
@@ -16,4 +16,4 @@ std::unique_ptr<orvo_host::EffectInstance> PrepareForServer(PlayJackClient& clie
   return fresh;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

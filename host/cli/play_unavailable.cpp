@@ -2,10 +2,10 @@
 #include "host/cli/cli_error.h"
 #include "host/cli/commands.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 void RunPlay(const CommandLine&, const CliEnvironment&, std::ostream&, std::ostream&) {
   throw UsageError("play is not available on this platform (it plays through a JACK server)");
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

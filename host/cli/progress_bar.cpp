@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 constexpr int kBarCells = 40;
@@ -38,4 +38,4 @@ std::string ProgressText(double fraction, int width) {
   return "[" + std::string(filled, '#') + std::string(width - filled, '.') + "]" + percent;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

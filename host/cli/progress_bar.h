@@ -1,12 +1,12 @@
-#pragma once
 // A one-line progress bar for long renders, redrawn in place on a terminal. It writes nothing when
 // disabled, so callers need not test whether stderr is a terminal themselves.
+#pragma once
 
 #include <cstdint>
 #include <ostream>
 #include <string>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class ProgressBar {
  public:
@@ -30,4 +30,4 @@ class ProgressBar {
 // The bar's text for a fraction done, e.g. "[#####.....]  50%", width counts the cells.
 std::string ProgressText(double fraction, int width);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -11,7 +11,7 @@
 #include "host/cli/signal_stats.h"
 #include "host/cli/staged_output.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -81,4 +81,4 @@ void RunRender(const CommandLine& line, const CliEnvironment& env, std::ostream&
   if (stateOutput) out << "saved " << state.size() << " bytes of state to " << line.saveStatePath << "\n";
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -3,7 +3,7 @@
 #include "host/cli/cli_error.h"
 #include "host/cli/commands.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std::ostream& out,
            std::ostream& err) {
@@ -56,4 +56,4 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env, std:
   }
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

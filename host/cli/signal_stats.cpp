@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -108,4 +108,4 @@ std::vector<double> PeakEnvelope(const AudioData& audio, int windowFrames) {
   });
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

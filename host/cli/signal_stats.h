@@ -1,6 +1,6 @@
-#pragma once
 // Level measurements for the summaries and the demo's plot: peak and RMS over a whole signal (at once or
 // piece by piece), and windowed envelopes.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "host/cli/audio_file.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 struct SignalLevels {
   double peak = 0.0;       // largest absolute finite sample, any channel
@@ -40,4 +40,4 @@ std::string FormatDbfs(double level);
 std::vector<double> RmsEnvelope(const AudioData& audio, int windowFrames);
 std::vector<double> PeakEnvelope(const AudioData& audio, int windowFrames);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -17,7 +17,7 @@
 #include "host/cli/cli_error.h"
 #include "host/cli/file_flags.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -249,4 +249,4 @@ std::string ReadWholeFile(const std::string& path, const std::string& what, size
   return bytes;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,4 +1,3 @@
-#pragma once
 // An output file written beside its final path and renamed into place only when complete, so a failed
 // command never leaves a half-written file behind.
 //
@@ -11,11 +10,12 @@
 // bytes are written into it in place at Commit().
 // Destroying an uncommitted StagedOutput removes the temporary file, and so does SIGINT, SIGTERM or SIGHUP
 // while one exists: the process then exits with status 128 + the signal's number.
+#pragma once
 
 #include <string>
 #include <string_view>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class StagedOutput {
  public:
@@ -53,4 +53,4 @@ std::string ResolvedPath(const std::string& path);
 // Reads a whole file of at most maxBytes; throws a processing CliError naming the file and the reason.
 std::string ReadWholeFile(const std::string& path, const std::string& what, size_t maxBytes);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -6,7 +6,7 @@
 
 #include "host/cli/staged_output.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::string DescribeStateForm(StateForm form) {
   return "";
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,9 +1,9 @@
-#pragma once
 // State files as orvo-host reads and writes them. The effect's state chunk data is a 32-bit
 // little-endian byte count followed by a JSON state document; `state` and --save-state write exactly
 // that, and --load-state also accepts the bare document, which it wraps the same way. Anything else is
 // either the older byte layout of raw parameter values, which the effect reads itself, or damaged: the
 // effect keeps every value for such bytes, and orvo-host refuses the file.
+#pragma once
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +14,7 @@
 
 #include "plugin/factory_presets.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 enum class StateForm {
   kChunk,         // chunk data holding a document the effect reads
@@ -55,4 +55,4 @@ std::string DescribeDocument(const nlohmann::json& document);
 // How the summary names where a loaded state came from.
 std::string DescribeStateForm(StateForm form);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

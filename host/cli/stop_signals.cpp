@@ -1,6 +1,6 @@
 #include "host/cli/stop_signals.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
@@ -18,4 +18,4 @@ StopSignals::~StopSignals() {
 
 bool StopSignals::Requested() { return stopRequested != 0; }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,11 +1,11 @@
-#pragma once
 // Ctrl-C, termination and a closed terminal end an interactive command (edit, play) cleanly, with its
 // state saved, instead of killing it: while a StopSignals lives, those signals only raise a flag that the
 // command's loop reads. The previous handlers come back when it goes. One guard at a time.
+#pragma once
 
 #include <csignal>
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class StopSignals {
  public:
@@ -27,4 +27,4 @@ class StopSignals {
   void (*previous_[kCount])(int);
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

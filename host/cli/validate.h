@@ -1,10 +1,10 @@
-#pragma once
 // orvo-host validate: drives the module the way the strictest plug-in validators do and reports one line
 // per check with its figures, then the totals. The groups of checks live in their own files:
 //   validate_audio.cpp     layouts, rates, block sizes, switches and hostile signals; latency (information)
 //   validate_state.cpp     random automation, hostile positions, state round trips, odd chunk data
 //   validate_realtime.cpp  heap allocations on the render path, render and host threads together
-//   validate_editor.cpp    opening and closing the editor (the hook the editor work fills)
+//   validate_editor.cpp    opening and closing the editor, its first frame, and careless hosts
+#pragma once
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,7 @@
 
 #include "host/orvo_host.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 struct ValidateOptions {
   bool quick = false;  // a smaller matrix that runs in a few seconds (part of the test suite)
@@ -77,4 +77,4 @@ void ValidateEditor(orvo_host::Module& module, const ValidateOptions& options, V
 
 const char* LayoutName(orvo_host::Layout layout);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

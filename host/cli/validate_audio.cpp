@@ -10,7 +10,7 @@
 
 #include "host/cli/validate.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 using orvo_host::Layout;
@@ -170,4 +170,4 @@ void ValidateAudio(orvo_host::Module& module, const ValidateOptions& options, Va
   }
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

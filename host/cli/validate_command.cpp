@@ -7,7 +7,7 @@
 #include "host/cli/commands.h"
 #include "host/cli/validate.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 void ValidationReport::Check(bool passed, const std::string& name, const std::string& figures) {
   out_ << (passed ? "PASS  " : "FAIL  ") << name << ": " << figures << "\n";
@@ -122,4 +122,4 @@ void RunValidate(const CommandLine& line, const CliEnvironment& env, std::ostrea
   }
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -14,7 +14,7 @@
 #include "host/editor_view.h"
 #include "host/orvo_host.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 // FNV-1a over the frame's colours, leaving out the version text (225, 431 .. 267, 443), whose glyphs come
@@ -170,4 +170,4 @@ void ValidateEditor(orvo_host::Module& module, const ValidateOptions& options, V
   }
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

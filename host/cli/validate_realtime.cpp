@@ -7,7 +7,7 @@
 #include "host/cli/alloc_counter.h"
 #include "host/cli/validate.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 using orvo_host::Layout;
@@ -92,4 +92,4 @@ void ValidateRealtime(orvo_host::Module& module, const ValidateOptions& options,
     CheckRenderAlongsideHost(module, layout, options, report);
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

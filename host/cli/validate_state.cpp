@@ -8,7 +8,7 @@
 #include "host/cli/state_file.h"
 #include "host/cli/validate.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 using orvo_host::Layout;
@@ -226,4 +226,4 @@ void ValidateAutomationAndState(orvo_host::Module& module, const ValidateOptions
   CheckChunkLoads(module, "oversized data (1 MiB, a count of 2^31 - 1)", oversized, rng, report);
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

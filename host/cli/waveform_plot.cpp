@@ -12,7 +12,7 @@
 #include "host/cli/signal_stats.h"
 #include "host/cli/staged_output.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -224,4 +224,4 @@ void PlotDryWet(StagedOutput& output, const AudioData& dry, const AudioData& wet
   output.WriteBytes(png);
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

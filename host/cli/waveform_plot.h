@@ -1,13 +1,13 @@
-#pragma once
 // The demo's picture: the dry and the wet waveform one above the other, each with its level envelope,
 // and both envelopes in dBFS on one axis below, so the effect's sustain can be seen at a glance.
 // Drawn with cairo into a PNG.
+#pragma once
 
 #include <string>
 
 #include "host/cli/audio_file.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 struct PlotText {
   std::string title;
@@ -23,4 +23,4 @@ class StagedOutput;
 // Throws a processing CliError when the PNG cannot be written.
 void PlotDryWet(StagedOutput& output, const AudioData& dry, const AudioData& wet, const PlotText& text);
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -8,7 +8,7 @@
 
 #include "host/cli/cli_error.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 namespace {
 
@@ -96,4 +96,4 @@ bool X11TopWindow::CloseRequested() {
   return closed_;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,16 +1,16 @@
-#pragma once
 // The top-level window `orvo-host edit` gives the editor: a plain X11 window of the editor's size, titled,
 // not resizable, whose close button the host hears about. This is the only place in the host that talks
 // to the X server itself; the editor's own window lives inside it and is the module's business.
 //
 // Threads: one thread (the host's interface thread) makes, polls and destroys it.
+#pragma once
 
 #include <cstdint>
 #include <string>
 
 struct xcb_connection_t;
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class X11TopWindow {
  public:
@@ -40,4 +40,4 @@ class X11TopWindow {
   bool lost_ = false;
 };
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -18,7 +18,8 @@ class ProbePlugin : public IPlugAAX {
  public:
   explicit ProbePlugin(const char* channels = "1-1 2-2", int32_t latency = 0)
       : IPlugAAX(nullptr, 2, channels, 1, "Probe", "", "Maker", 0x10001, AAX_FourCC("Prob"),
-                 AAX_FourCC("Mkr1"), latency, false, false, false, 0) {
+                 AAX_FourCC("Mkr1"), latency, /*doesMidi=*/false, /*reservedFlag1=*/false,
+                 /*reservedFlag2=*/false, /*unused=*/0) {
     ParamAt(0)->DefineFloat("Input Gain\nGain\nG", 50.0, 0.0, 100.0, 0.1, "%", "", 1.0);
     ParamAt(0)->SetCurve(2.0);
     ParamAt(1)->DefineBoolean("Switch", true, "", "");

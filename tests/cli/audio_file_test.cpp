@@ -12,7 +12,7 @@
 #include "host/cli/staged_output.h"
 #include "tests/cli/cli_test_support.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 using ::testing::ElementsAre;
@@ -176,4 +176,4 @@ TEST(AudioFile, FailedWritesLeaveNothingAndKeepAnOldFile) {
 }
 
 }  // namespace
-}  // namespace OrvoCli
+}  // namespace orvo_cli

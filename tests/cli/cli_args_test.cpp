@@ -5,7 +5,7 @@
 #include "host/cli/cli_error.h"
 #include "tests/cli/cli_test_support.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 struct GoodCase {
@@ -150,4 +150,4 @@ TEST(CliArgs, UsageTextNamesEveryCommandAndOption) {
 }
 
 }  // namespace
-}  // namespace OrvoCli
+}  // namespace orvo_cli

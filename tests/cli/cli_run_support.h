@@ -1,6 +1,6 @@
-#pragma once
 // Running orvo-host in the command-line tests: in-process through RunCli, or as the built program in a
 // child process when what matters is the process itself (its standard output, its fresh C runtime).
+#pragma once
 
 #include <sys/wait.h>
 
@@ -12,7 +12,7 @@
 #include "host/cli/commands.h"
 #include "tests/cli/cli_test_support.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 struct RunResult {
   int status = -1;
@@ -56,4 +56,4 @@ inline RunResult RunProgram(const ScratchDir& dir, const std::vector<std::string
   return result;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,6 +1,6 @@
-#pragma once
 // Small helpers shared by the command-line tests: a scratch folder per test, file listings, and audio
 // files made without orvo-host.
+#pragma once
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include "host/cli/audio_file.h"
 #include "host/cli/cli_error.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 class ScratchDir {
  public:
@@ -88,4 +88,4 @@ inline void WriteWithSndfile(const std::string& path, int format, int channels, 
   sf_close(file);
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -17,7 +17,7 @@
 #include "host/cli/state_file.h"
 #include "tests/cli/cli_run_support.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 using ::testing::ElementsAre;
@@ -240,4 +240,4 @@ TEST(Commands, DemoWritesDryWetAndAPictureWhereTheWetSustains) {
 }
 
 }  // namespace
-}  // namespace OrvoCli
+}  // namespace orvo_cli

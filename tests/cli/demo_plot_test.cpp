@@ -11,7 +11,7 @@
 #include "host/cli/waveform_plot.h"
 #include "tests/cli/cli_test_support.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 TEST(DemoSynth, IsRepeatableAndDecays) {
@@ -66,4 +66,4 @@ TEST(WaveformPlot, DrawsBothSignalsIntoAPng) {
 }
 
 }  // namespace
-}  // namespace OrvoCli
+}  // namespace orvo_cli

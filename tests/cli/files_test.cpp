@@ -23,7 +23,7 @@
 #include "host/cli/state_file.h"
 #include "tests/cli/cli_run_support.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 namespace fs = std::filesystem;
@@ -370,4 +370,4 @@ TEST(Files, ARenderDoesNotStartTheFontLibraries) {
 }
 
 }  // namespace
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -10,7 +10,7 @@
 #include "tests/cli/cli_run_support.h"
 #include "tests/cli/render_reference.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 using ::testing::HasSubstr;
@@ -99,4 +99,4 @@ TEST(RenderCommand, KeepsTheModulesDiagnosticsOutOfItsOutputUnlessVerbose) {
 }
 
 }  // namespace
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -1,12 +1,11 @@
-#pragma once
 // What the render tests compare orvo-host against: a fixed-seed test signal, and the same effect driven
 // directly through the host library in this process, rendering the same blocks in memory.
+#pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,7 @@
 #include "host/cli/effect_session.h"
 #include "host/orvo_host.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 
 // A plucked-like test signal from a fixed seed: decaying tones with noise, different on each channel.
 inline AudioData TestSignal(int channels, int rate, double seconds) {
@@ -40,7 +39,6 @@ inline AudioData TestSignal(int channels, int rate, double seconds) {
 // state bytes and settings orvo-host would give it, rendering the same blocks.
 inline AudioData RenderDirectly(const AudioData& input, int block, const std::vector<ParamSetting>& settings,
                                 const std::vector<uint8_t>* state) {
-  std::srand(1);  // the hiss draws from the C runtime's generator, which a fresh process starts at seed 1
   auto module = orvo_host::Module::Open(std::string(ORVO_BIN_DIR) + "/" + kModuleFileName);
   auto effect = module->CreateInstance(
       input.channels == 1 ? orvo_host::Layout::Mono : orvo_host::Layout::Stereo, input.sampleRate);
@@ -72,4 +70,4 @@ inline void ExpectSameSamples(const AudioData& got, const AudioData& want) {
     ASSERT_EQ(got.samples[i], want.samples[i]) << "sample " << i;
 }
 
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -25,7 +25,7 @@
 #endif
 #endif
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 using ::testing::HasSubstr;
@@ -175,4 +175,4 @@ TEST(RenderStream, AnInputThatFailsHalfwayLeavesNoOutput) {
 }
 
 }  // namespace
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -12,7 +12,7 @@
 
 #include "host/cli/progress_bar.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 TEST(SignalStats, MeasuresPeakAndRmsOverAllChannels) {
@@ -100,4 +100,4 @@ TEST(ProgressBar, DrawsOnlyWhenEnabledForLongWorkAndErasesItself) {
 }
 
 }  // namespace
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -9,7 +9,7 @@
 #include "host/cli/cli_error.h"
 #include "tests/cli/cli_run_support.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 using ::testing::HasSubstr;
@@ -99,4 +99,4 @@ TEST(Snapshot, FailuresLeaveNoFile) {
 }
 
 }  // namespace
-}  // namespace OrvoCli
+}  // namespace orvo_cli

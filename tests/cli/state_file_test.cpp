@@ -6,7 +6,7 @@
 #include "host/cli/cli_error.h"
 #include "tests/cli/cli_test_support.h"
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 const std::string kDefaults =
@@ -114,4 +114,4 @@ TEST(StateFile, ReadsChunkDataBareDocumentsAndAnythingElseUnchanged) {
 }
 
 }  // namespace
-}  // namespace OrvoCli
+}  // namespace orvo_cli

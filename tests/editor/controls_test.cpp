@@ -122,7 +122,7 @@ TEST_F(EditorTest, SwitchStepsThroughItsFramesAndWraps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames);
     Rig rig;
-    rig.Add(new ISwitchControl(&rig.plug, 0, 0, 3, rig.Switch(c.frames), 0));
+    rig.Add(new ISwitchControl(&rig.plug, 0, 0, 3, rig.Switch(c.frames), kBlendAlphaOver));
     rig.Attach();
     // Parameter 3 starts at 75 (0.75); the switch takes whatever it is given and steps from there.
     rig.graphics->ControlAt(0)->SetValue(0.0);
@@ -138,7 +138,7 @@ TEST_F(EditorTest, SwitchStepsThroughItsFramesAndWraps) {
 
 TEST_F(EditorTest, DoubleClickOnASwitchCountsAsTwoPresses) {
   Rig rig;
-  auto* toggle = rig.Add(new ISwitchControl(&rig.plug, 0, 0, 0, rig.Switch(2), 0));
+  auto* toggle = rig.Add(new ISwitchControl(&rig.plug, 0, 0, 0, rig.Switch(2), kBlendAlphaOver));
   rig.Attach();
   // The window delivers press, release, double click, release.
   rig.graphics->DispatchMouseDown(5, 5, Mods());
@@ -162,7 +162,7 @@ TEST_F(EditorTest, InvisibleSwitchTogglesAroundOneHalf) {
     EXPECT_EQ(area->Value(), expected) << start;
     EXPECT_EQ(rig.LastReport(), expected);
     EXPECT_TRUE(area->PromptDisabled());
-    EXPECT_EQ(area->Blend().method, 1);
+    EXPECT_EQ(area->Blend().method, kBlendCopy);
   }
 }
 
@@ -203,7 +203,7 @@ TEST_F(EditorTest, DoubleClickRestoresTheValueTheParameterHadAtAttach) {
 TEST_F(EditorTest, PluginValuesReachEveryBoundControlAndNeverReportBack) {
   Rig rig;
   auto* a = rig.Add(new IKnobMultiControl(&rig.plug, 0, 0, 1, rig.Knob(), kKnobVertical, 4.0));
-  auto* b = rig.Add(new ISwitchControl(&rig.plug, 100, 100, 1, rig.Switch(2), 0));
+  auto* b = rig.Add(new ISwitchControl(&rig.plug, 100, 100, 1, rig.Switch(2), kBlendAlphaOver));
   auto* other = rig.Add(new ProbeControl(&rig.plug, {150, 0, 160, 10}, 3));
   other->AddAuxParam(1);
   rig.Attach();
@@ -266,7 +266,7 @@ TEST_F(EditorTest, FrameSelectionAndDrawFrameOffsets) {
   MemoryGraphics graphics(&plug, 100, 100);
   graphics.images[kKnobStrip + 2] = [] { return MakeCoordinateStrip(120, 10); };
   auto* strip = graphics.LoadFrameStrip(kKnobStrip + 2, "h.png", 4, true);
-  auto* picture = new IBitmapControl(&plug, 5, 5, -1, strip, 0);
+  auto* picture = new IBitmapControl(&plug, 5, 5, -1, strip, kBlendAlphaOver);
   graphics.AppendControl(picture);
   EXPECT_EQ(picture->DrawRect(), (ControlRect{5, 5, 35, 15}));
   graphics.PrepareBackBuffer();
@@ -278,7 +278,7 @@ TEST_F(EditorTest, FrameSelectionAndDrawFrameOffsets) {
   EXPECT_EQ(graphics.PixelAt(20, 7), 0xFF000000u);
 }
 
-TEST_F(EditorTest, BlendMethodsOutsideTheKnownFourDrawAsMethodZero) {
+TEST_F(EditorTest, BlendMethodsOutsideTheKnownFourDrawAsAlphaOver) {
   auto draw = [](int32_t method) {
     EditorPlug plug;
     MemoryGraphics graphics(&plug, 4, 4);
@@ -290,11 +290,11 @@ TEST_F(EditorTest, BlendMethodsOutsideTheKnownFourDrawAsMethodZero) {
     graphics.RedrawArea({0, 0, 4, 4});
     return graphics.PixelAt(1, 1);
   };
-  const PackedPixel alphaOver = draw(0);
+  const PackedPixel alphaOver = draw(kBlendAlphaOver);
   EXPECT_NE(alphaOver, MakePixel(10, 20, 30, 255));
-  EXPECT_NE(alphaOver, draw(1));  // plain copy ignores alpha
-  EXPECT_EQ(draw(1), MakePixel(200, 100, 50, 128));
-  EXPECT_NE(draw(2), alphaOver);
+  EXPECT_NE(alphaOver, draw(kBlendCopy));  // a plain copy ignores alpha
+  EXPECT_EQ(draw(kBlendCopy), MakePixel(200, 100, 50, 128));
+  EXPECT_NE(draw(kBlendAlphaAdd), alphaOver);
   for (int32_t method : {4, -1, 99}) EXPECT_EQ(draw(method), alphaOver) << method;
 }
 
@@ -302,7 +302,7 @@ TEST_F(EditorTest, PromptValueEntryOpensATextEntryOrAMenuOnlyWhenEnabled) {
   Rig rig;
   rig.plug.MakeSwitchParam(3);
   auto* knob = rig.Add(new IKnobMultiControl(&rig.plug, 0, 0, 1, rig.Knob(), kKnobVertical, 4.0));
-  auto* toggle = rig.Add(new ISwitchControl(&rig.plug, 150, 150, 3, rig.Switch(2), 0));
+  auto* toggle = rig.Add(new ISwitchControl(&rig.plug, 150, 150, 3, rig.Switch(2), kBlendAlphaOver));
   rig.Attach();
   MouseMods right;
   right.right = true;

@@ -19,8 +19,8 @@
 class EditorPlug : public IPlugBase {
  public:
   explicit EditorPlug(int32_t paramCount = 4)
-      : IPlugBase(paramCount, "2-2", 0, "EditorTest", "", "Maker", 0x10000, 1, 2, 0, false, false, false,
-                  kApiAAX) {
+      : IPlugBase(paramCount, "2-2", 0, "EditorTest", "", "Maker", 0x10000, 1, 2, /*latency=*/0,
+                  /*doesMidi=*/false, /*reservedFlag1=*/false, /*reservedFlag2=*/false, kApiAAX) {
     for (int32_t i = 0; i < paramCount; ++i) {
       const std::string name = "P" + std::to_string(i);
       ParamAt(i)->DefineFloat(name.c_str(), 25.0 * i, 0.0, 100.0, 0.01, "%", "", 1.0);
@@ -121,7 +121,7 @@ class MemoryGraphics : public IGraphics {
   HWND GetWindowHandle() override { return nullptr; }
   bool ReadClipboardText(std::string&) override { return false; }
   double ScreenScale() override { return 1.0; }
-  void SpareHook31() override {}
+  void SpareHook30() override {}
   LICE_IBitmap* LoadResourceBitmap(int32_t id, const char*) override {
     ++imageLoads;
     auto found = images.find(id);
@@ -141,7 +141,7 @@ class MemoryGraphics : public IGraphics {
 class ProbeControl : public IControl {
  public:
   ProbeControl(IPlugBase* plugin, const ControlRect& rect, int32_t param = -1)
-      : IControl(plugin, rect, param, {0, 1.0f}) {}
+      : IControl(plugin, rect, param, {kBlendAlphaOver, 1.0f}) {}
   bool Render(IGraphics*) override {
     ++renders;
     return true;

@@ -71,7 +71,7 @@ TEST_F(EditorTest, InstallBackgroundGoesUnderControlsAttachedBefore) {
   auto* background = dynamic_cast<IBitmapControl*>(graphics.ControlAt(0));
   ASSERT_NE(background, nullptr);
   EXPECT_EQ(background->ListIndex(), 0);
-  EXPECT_EQ(background->Blend().method, 1);
+  EXPECT_EQ(background->Blend().method, kBlendCopy);
   EXPECT_EQ(background->ParamIndex(), -1);
   EXPECT_EQ(background->DrawRect(), (ControlRect{0, 0, 20, 20}));
 }
@@ -206,7 +206,8 @@ TEST_F(EditorTest, RedrawLeavesPixelsOutsideTheAreaAlone) {
   graphics.images[301] = [] { return MakeSolidStrip(40, 40, 0xFF0000FF); };
   graphics.images[302] = [] { return MakeSolidStrip(10, 10, 0xFFFF0000); };
   graphics.InstallBackground(301, "b.png");
-  auto* box = new IBitmapControl(&plug, 20, 20, -1, graphics.LoadFrameStrip(302, "r.png", 1, false), 0);
+  auto* box =
+      new IBitmapControl(&plug, 20, 20, -1, graphics.LoadFrameStrip(302, "r.png", 1, false), kBlendAlphaOver);
   graphics.AppendControl(box);
   graphics.PrepareBackBuffer();
   graphics.Fill(0xFF00FF00);
@@ -245,7 +246,7 @@ TEST_F(EditorTest, ImagesAreLoadedOncePerIdAndAMissingOneIsReportedOnce) {
   EXPECT_EQ(report.find("499"), report.rfind("499")) << report;
 
   // A control over a missing image keeps its place and draws nothing, without failing.
-  auto* picture = new IBitmapControl(&plug, 3, 3, -1, missing, 0);
+  auto* picture = new IBitmapControl(&plug, 3, 3, -1, missing, kBlendAlphaOver);
   auto* knob = new IKnobMultiControl(&plug, 3, 3, -1, missing, kKnobVertical, 4.0);
   first.AppendControl(picture);
   first.AppendControl(knob);

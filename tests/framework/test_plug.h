@@ -11,7 +11,8 @@ class TestPlug : public IPlugBase {
   explicit TestPlug(const char* channels = "1-1 2-2", int32_t paramCount = 8, int32_t presetCount = 1,
                     int32_t latency = 0)
       : IPlugBase(paramCount, channels, presetCount, "TestEffect", "", "Maker", 0x10001, 0x54657374,
-                  0x4D616B72, latency, false, false, false, kApiAAX) {
+                  0x4D616B72, latency, /*doesMidi=*/false, /*reservedFlag1=*/false, /*reservedFlag2=*/false,
+                  kApiAAX) {
     SetInputsConnected(0, InputCount(), true);
     SetOutputsConnected(0, OutputCount(), true);
     if (InputCount() > 0) InstallDelayLine(std::make_unique<DelayLine>(InputCount(), OutputCount(), latency));

@@ -28,10 +28,10 @@
 // the C allocation functions alike.
 std::atomic<int64_t> callbackAllocations{0};
 void CountCallbackAllocation() {
-  if (OrvoCli::InPlayCallback()) callbackAllocations.fetch_add(1);
+  if (orvo_cli::InPlayCallback()) callbackAllocations.fetch_add(1);
 }
 
-namespace OrvoCli {
+namespace orvo_cli {
 namespace {
 
 // A sanitizer's checks slow the callback several times over: its times are reported, not held.
@@ -603,4 +603,4 @@ TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
 }
 
 }  // namespace
-}  // namespace OrvoCli
+}  // namespace orvo_cli

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   const sched_param priority{65};
   const bool realtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
   const bool locked = mlockall(MCL_CURRENT) == 0;
-  OrvoCli::CallbackTimes lateness;
+  orvo_cli::CallbackTimes lateness;
   int64_t overQuarter = 0, overPeriod = 0;
   timespec next{};
   clock_gettime(CLOCK_MONOTONIC, &next);

@@ -15,10 +15,10 @@
 
 namespace {
 
-using OrvoCli::AudioData;
-using OrvoCli::RunResult;
-using OrvoCli::ScratchDir;
-using OrvoCli::ShellQuoted;
+using orvo_cli::AudioData;
+using orvo_cli::RunResult;
+using orvo_cli::ScratchDir;
+using orvo_cli::ShellQuoted;
 
 // Why a test cannot run here, or nothing. A bundle built with sanitizers loads only into instrumented
 // programs, so the tools that run the plug-in are skipped in such builds.
@@ -45,7 +45,7 @@ RunResult Shell(const ScratchDir& dir, const std::string& command) {
   const int raw = std::system((env + command + " >" + ShellQuoted(dir / ".out") + " 2>&1").c_str());
   RunResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = OrvoCli::ReadWholeText(dir / ".out");
+  result.out = orvo_cli::ReadWholeText(dir / ".out");
   return result;
 }
 
@@ -85,13 +85,13 @@ class Lv2Hosts : public ::testing::TestWithParam<Case> {
     input.sampleRate = c.rate;
     for (size_t i = 0; i < signal[0].size(); ++i)
       for (int ch = 0; ch < c.channels; ++ch) input.samples.push_back(signal[static_cast<size_t>(ch)][i]);
-    OrvoCli::WriteAudioFile(dir / "in.wav", input);
+    orvo_cli::WriteAudioFile(dir / "in.wav", input);
     std::vector<std::string> args = {"render", dir / "in.wav", dir / "host.wav"};
     for (const Setting& s : Settings())
       args.insert(args.end(), {"--set", std::string(s.name) + "=" + s.text});
-    const RunResult host = OrvoCli::RunProgram(dir, args);
+    const RunResult host = orvo_cli::RunProgram(dir, args);
     ASSERT_EQ(host.status, 0) << host.err;
-    expected = OrvoCli::ReadAudioFile(dir / "host.wav");
+    expected = orvo_cli::ReadAudioFile(dir / "host.wav");
   }
 
   std::vector<Setting> Settings() const { return GetParam().voiced ? kVoicing : std::vector<Setting>{}; }
@@ -99,7 +99,7 @@ class Lv2Hosts : public ::testing::TestWithParam<Case> {
 
   void ExpectSameAsHost(const RunResult& run, const std::string& output) {
     ASSERT_EQ(run.status, 0) << run.out;
-    const AudioData rendered = OrvoCli::ReadAudioFile(output);
+    const AudioData rendered = orvo_cli::ReadAudioFile(output);
     EXPECT_EQ(rendered.channels, expected.channels);
     EXPECT_EQ(rendered.sampleRate, expected.sampleRate);
     ASSERT_EQ(rendered.samples.size(), expected.samples.size());
@@ -172,19 +172,19 @@ TEST(Lv2Bundle, EveryFactoryPresetRendersWhatOrvoHostRendersWithIt) {
   input.channels = 1;
   input.sampleRate = 44100;
   input.samples = lv2_test::TestSignal(1, 44100, 20000)[0];
-  OrvoCli::WriteAudioFile(dir / "in.wav", input);
-  ASSERT_EQ(OrvoCli::RunProgram(dir, {"render", dir / "in.wav", dir / "defaults.wav"}).status, 0);
+  orvo_cli::WriteAudioFile(dir / "in.wav", input);
+  ASSERT_EQ(orvo_cli::RunProgram(dir, {"render", dir / "in.wav", dir / "defaults.wav"}).status, 0);
   for (const factory_presets::Preset& preset : factory_presets::kPresets) {
     const std::string name(preset.name);
-    ASSERT_EQ(OrvoCli::RunProgram(dir, {"render", dir / "in.wav", dir / "host.wav", "--preset", name}).status,
-              0);
+    ASSERT_EQ(
+        orvo_cli::RunProgram(dir, {"render", dir / "in.wav", dir / "host.wav", "--preset", name}).status, 0);
     const RunResult run = Shell(dir, "lv2file -P " + ShellQuoted(std::string(preset.label)) + " -i " +
                                          ShellQuoted(dir / "in.wav") + " -o " + ShellQuoted(dir / "out.wav") +
                                          " " + orvo_lv2::kMonoUri);
     ASSERT_EQ(run.status, 0) << run.out;
-    const auto host = OrvoCli::ReadAudioFile(dir / "host.wav").samples;
-    EXPECT_EQ(OrvoCli::ReadAudioFile(dir / "out.wav").samples, host) << name;
-    EXPECT_EQ(host == OrvoCli::ReadAudioFile(dir / "defaults.wav").samples, name == "default") << name;
+    const auto host = orvo_cli::ReadAudioFile(dir / "host.wav").samples;
+    EXPECT_EQ(orvo_cli::ReadAudioFile(dir / "out.wav").samples, host) << name;
+    EXPECT_EQ(host == orvo_cli::ReadAudioFile(dir / "defaults.wav").samples, name == "default") << name;
   }
 }
 

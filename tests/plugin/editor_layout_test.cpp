@@ -71,7 +71,7 @@ TEST(EditorLayout, BuildsTheElevenControlsInOrder) {
     EXPECT_EQ(StripFrames(c), row.frames);
     // Plain copy for the background; the foot switch keeps its class's plain copy too, which never
     // matters because it draws nothing; everything else blends with its alpha.
-    EXPECT_EQ(c->Blend().method, i == 0 || i == 8 ? 1 : 0);
+    EXPECT_EQ(c->Blend().method, i == 0 || i == 8 ? kBlendCopy : kBlendAlphaOver);
     EXPECT_EQ(c->Blend().weight, 1.0f);
   }
   EXPECT_EQ(plugin.lampControlIndex, 9);
