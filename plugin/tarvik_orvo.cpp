@@ -1,6 +1,5 @@
 #include "plugin/tarvik_orvo.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "aax/aax_types.h"
@@ -33,8 +32,7 @@ void TarvikOrvo::ParameterChanged(int32_t index, int32_t /*source*/) {
       engine.level = normalised;
       break;
     case kAttack:
-      engine.attackMs = (1.0 - normalised) * 1500.0 + 100.0;
-      engine.attackCoeff = Orvo::AttackCoeffFor(engine.attackMs, engine.oversampledRate);
+      engine.SetAttackMs((1.0 - normalised) * 1500.0 + 100.0);
       break;
     case kSustain:
       engine.sustain = 1.0 - normalised;
@@ -63,12 +61,7 @@ void TarvikOrvo::ParameterChanged(int32_t index, int32_t /*source*/) {
 
 void TarvikOrvo::ResetProcessing() {
   IPlugLockGuard guard(*this);
-  const int32_t rate = TruncateToInt32(SampleRate());
-  engine.SetSampleRate(rate);
-  engine.SetBlockSize(BlockSize());
-  // 176.4 kHz or just below it; the frame raises a factor of 0 (rates above 176.4 kHz) to 1. A rate that
-  // is not positive has no factor, so it gets 0 (and so 1) instead of a division by zero.
-  engine.SetOversampling(rate > 0 ? static_cast<int>(std::floor(176400.0 / rate)) : 0);
+  engine.Prepare(TruncateToInt32(SampleRate()), BlockSize());
   engine.monoInput = !IsInputConnected(1);
 }
 
