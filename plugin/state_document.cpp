@@ -10,11 +10,8 @@
 #include <vector>
 
 #include "framework/trace.h"
+#include "plugin/product_ids.h"
 #include "plugin/tarvik_orvo.h"
-
-namespace {
-constexpr const char* kStateVersion = "1.0.1";
-}  // namespace
 
 bool TarvikOrvo::SerializeState(StateChunk& chunk) {
   IPlugLockGuard guard(*this);
@@ -25,7 +22,7 @@ bool TarvikOrvo::SerializeState(StateChunk& chunk) {
     TracePoint("TarvikOrvo::SerializeState", 220, "%d %s %f", i, param.Name(), param.Value());
   }
   nlohmann::json document;
-  document["version"] = kStateVersion;
+  document["version"] = kProductVersionText;
   document["params"] = std::move(params);
   // A name that is not valid UTF-8 is written with replacement characters instead of failing the save.
   chunk.AppendString(document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

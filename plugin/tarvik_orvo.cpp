@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "aax/aax_types.h"
+#include "plugin/product_ids.h"
 
 TarvikOrvo::TarvikOrvo()
-    : IPlugAAX(nullptr, kParamCountTarvikOrvo, "1-1 2-2", 1, "TarvikOrvo", "", "Tarvik", 0x10001,
-               static_cast<int32_t>(AAX_FourCC("Orvo")), static_cast<int32_t>(AAX_FourCC("TrVk")), 0, false,
-               false, false, 0) {
+    : IPlugAAX(nullptr, kParamCountTarvikOrvo, kProductChannelLayouts, 1, kProductEffectName, "",
+               kProductManufacturerName, kProductVersion, static_cast<int32_t>(AAX_FourCC(kProductCode)),
+               static_cast<int32_t>(AAX_FourCC(kProductManufacturerCode)), 0, false, false, false, 0) {
   ParamAt(kAttack)->DefineFloat("Attack", 50.0, 0.0, 100.0, 0.1, "%", "", 1.0);
   ParamAt(kSustain)->DefineFloat("Sustain", 50.0, 0.0, 100.0, 0.1, "%", "", 1.0);
   ParamAt(kLevel)->DefineFloat("Level", 70.0, 0.0, 100.0, 0.1, "%", "", 1.0);
