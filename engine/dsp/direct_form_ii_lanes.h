@@ -5,7 +5,9 @@
 // are independent, so their recurrences then overlap in the processor instead of waiting on each other.
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "engine/dsp/biquad_chain.h"
 
@@ -30,13 +32,15 @@ template <class V>
   }
 }
 
-template <class V>
-[[gnu::always_inline]] inline void Put(V& v, int lane, double x) {
-  if constexpr (std::is_same_v<V, double>) {
-    v = x;
-  } else {
-    v[lane] = x;
-  }
+// The pack {lane(0), …, lane(Lanes − 1)}, built in one expression so that the compiler loads it straight
+// into a register.
+template <int Lanes, class F, std::size_t... L>
+[[gnu::always_inline]] inline typename Pack<Lanes>::Type Make(F lane, std::index_sequence<L...>) {
+  return typename Pack<Lanes>::Type{lane(static_cast<int>(L))...};
+}
+template <int Lanes, class F>
+[[gnu::always_inline]] inline typename Pack<Lanes>::Type Make(F lane) {
+  return Make<Lanes>(lane, std::make_index_sequence<Lanes>());
 }
 
 // Filters `count` samples of io[0 … Lanes − 1] in place, lane l with states[l] and chains[l]; every chain
@@ -52,27 +56,22 @@ template <int Lanes, int Stages, bool UnitTail, bool OffsetFirst, class State, t
 [[gnu::always_inline]] inline void Run(State* const* states, const BiquadChain* const* chains,
                                        Sample* const* io, int count) {
   using V = typename Pack<Lanes>::Type;
-  V a1[Stages], a2[Stages], b0[Stages], b1[Stages], b2[Stages], s1[Stages], s2[Stages], sign;
-  for (int l = 0; l < Lanes; ++l) {
-    for (int k = 0; k < Stages; ++k) {
-      const BiquadCoefficients& c = chains[l]->Stage(k);
-      Put(a1[k], l, c.a1);
-      Put(a2[k], l, c.a2);
-      Put(b0[k], l, c.b0);
-      Put(b1[k], l, c.b1);
-      Put(b2[k], l, c.b2);
-      Put(s1[k], l, states[l]->w1[k]);
-      Put(s2[k], l, states[l]->w2[k]);
-    }
-    Put(sign, l, states[l]->offset);
+  V a1[Stages], a2[Stages], b0[Stages], b1[Stages], b2[Stages], s1[Stages], s2[Stages];
+  for (int k = 0; k < Stages; ++k) {
+    a1[k] = Make<Lanes>([&](int l) { return chains[l]->Stage(k).a1; });
+    a2[k] = Make<Lanes>([&](int l) { return chains[l]->Stage(k).a2; });
+    b0[k] = Make<Lanes>([&](int l) { return chains[l]->Stage(k).b0; });
+    b1[k] = Make<Lanes>([&](int l) { return chains[l]->Stage(k).b1; });
+    b2[k] = Make<Lanes>([&](int l) { return chains[l]->Stage(k).b2; });
+    s1[k] = Make<Lanes>([&](int l) { return states[l]->w1[k]; });
+    s2[k] = Make<Lanes>([&](int l) { return states[l]->w2[k]; });
   }
+  V sign = Make<Lanes>([&](int l) { return states[l]->offset; });
   Sample* samples[Lanes];
   for (int l = 0; l < Lanes; ++l) samples[l] = io[l];
   for (int i = 0; i < count; ++i) {
     sign = -sign;
-    V x;
-#pragma GCC unroll 4
-    for (int l = 0; l < Lanes; ++l) Put(x, l, static_cast<double>(samples[l][i]));
+    V x = Make<Lanes>([&](int l) { return static_cast<double>(samples[l][i]); });
 #pragma GCC unroll 4
     for (int k = 0; k < Stages; ++k) {
       const V in = OffsetFirst && k == 0 ? x + sign : x;
