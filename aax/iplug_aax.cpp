@@ -136,10 +136,7 @@ AAX_Result IPlugAAX::ApplyHostValue(const char* id, double normalised, int32_t) 
     // A switch takes the position of the step the host parameter landed on (0.7 is "off" there), so that
     // what the host shows, what the engine plays and what the state saves agree.
     if (host->Type() == aax_param_type::kDiscrete) normalised = host->NormalisedValue();
-    IPlugLockGuard guard(*this);
-    ParamAt(index)->SetFromNormalised(normalised);
-    PushParamToEditor(index, normalised, true);
-    ParameterChanged(index, kChangeFromHost);
+    SetParameterFromHost(index, normalised);
   }
   ++changeCount;
   return aax_status::kOk;

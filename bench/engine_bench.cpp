@@ -17,13 +17,10 @@ void EngineBlocks(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));
   const bool stereo = state.range(1) == 2;
   Orvo orvo;
-  orvo.SetSampleRate(rate);
-  orvo.SetBlockSize(kBlock);
-  orvo.SetOversampling(std::max(1, 176400 / rate));
+  orvo.Prepare(rate, kBlock);
   orvo.level = 0.5;
   orvo.sustain = 0.5;
-  orvo.attackMs = 400;
-  orvo.attackCoeff = Orvo::AttackCoeffFor(orvo.attackMs, orvo.oversampledRate);
+  orvo.SetAttackMs(400);
   orvo.saturate = state.range(2) != 0;
   orvo.hiss = state.range(3) != 0;
   orvo.monoInput = !stereo;

@@ -1,49 +1,12 @@
 #include "editor/graphics_caches.h"
 
-#include <atomic>
 #include <cstring>
 #include <deque>
 #include <string>
 
-#include "platform/win32.h"
+#include "platform/once_lock.h"
 
 namespace {
-
-// A critical section made on first use and deleted at unload; after that the next use makes it again.
-class CacheLock {
- public:
-  void Enter() {
-    InitOnceExecuteOnce(&once, &CacheLock::Init, this, nullptr);
-    EnterCriticalSection(&section);
-  }
-  void Leave() { LeaveCriticalSection(&section); }
-  void Delete() {
-    std::atomic_ref<void*> state(once.Ptr);
-    if (state.load(std::memory_order_acquire) == nullptr) return;
-    DeleteCriticalSection(&section);
-    state.store(nullptr, std::memory_order_release);
-  }
-
- private:
-  static BOOL CALLBACK Init(PINIT_ONCE, PVOID self, PVOID*) {
-    InitializeCriticalSection(&static_cast<CacheLock*>(self)->section);
-    return TRUE;
-  }
-
-  INIT_ONCE once = INIT_ONCE_STATIC_INIT;
-  CRITICAL_SECTION section{};
-};
-
-class Hold {
- public:
-  explicit Hold(CacheLock& lock) : lock(lock) { lock.Enter(); }
-  ~Hold() { lock.Leave(); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  CacheLock& lock;
-};
 
 struct ImageEntry {
   int32_t id;
@@ -83,9 +46,9 @@ class CacheList {
   std::deque<Entry>* list = nullptr;
 };
 
-CacheLock imageLock;
-CacheLock stripLock;
-CacheLock fontLock;
+constinit OnceLock imageLock;
+constinit OnceLock stripLock;
+constinit OnceLock fontLock;
 CacheList<ImageEntry> imageList;
 CacheList<StripEntry> stripList;
 CacheList<FontEntry> fontList;
@@ -95,7 +58,7 @@ CacheList<FontEntry> fontList;
 namespace graphics_cache {
 
 LICE_IBitmap* FindImage(int32_t id, bool* knownMissing) {
-  Hold hold(imageLock);
+  OnceLockHold hold(imageLock);
   bool missing = false;
   for (const ImageEntry& entry : imageList.Get()) {
     if (entry.id != id) continue;
@@ -107,29 +70,29 @@ LICE_IBitmap* FindImage(int32_t id, bool* knownMissing) {
 }
 
 void AddImage(int32_t id, std::unique_ptr<LICE_IBitmap> bitmap) {
-  Hold hold(imageLock);
+  OnceLockHold hold(imageLock);
   imageList.Get().push_back({id, std::move(bitmap)});
 }
 
 int32_t ImageCount() {
-  Hold hold(imageLock);
+  OnceLockHold hold(imageLock);
   return static_cast<int32_t>(imageList.Get().size());
 }
 
 const FrameStrip* RegisterStrip(int32_t id, const char* name, const FrameStrip& strip) {
-  Hold hold(stripLock);
+  OnceLockHold hold(stripLock);
   std::deque<StripEntry>& strips = stripList.Get();
   strips.push_back({id, name != nullptr ? name : "", strip});
   return &strips.back().strip;
 }
 
 int32_t StripCount() {
-  Hold hold(stripLock);
+  OnceLockHold hold(stripLock);
   return static_cast<int32_t>(stripList.Get().size());
 }
 
 LICE_IFont* FindFont(int32_t size, int32_t orientation, int32_t style, const char* face) {
-  Hold hold(fontLock);
+  OnceLockHold hold(fontLock);
   for (const FontEntry& entry : fontList.Get())
     if (entry.size == size && entry.orientation == orientation && entry.style == style && entry.face == face)
       return entry.font.get();
@@ -138,14 +101,14 @@ LICE_IFont* FindFont(int32_t size, int32_t orientation, int32_t style, const cha
 
 LICE_IFont* AddFont(int32_t size, int32_t orientation, int32_t style, const char* face,
                     std::unique_ptr<LICE_IFont> font) {
-  Hold hold(fontLock);
+  OnceLockHold hold(fontLock);
   std::deque<FontEntry>& fonts = fontList.Get();
   fonts.push_back({size, orientation, style, face, std::move(font)});
   return fonts.back().font.get();
 }
 
 int32_t FontCount() {
-  Hold hold(fontLock);
+  OnceLockHold hold(fontLock);
   return static_cast<int32_t>(fontList.Get().size());
 }
 
@@ -153,17 +116,17 @@ int32_t FontCount() {
 
 void ReleaseEditorCaches() {
   {
-    Hold hold(imageLock);
+    OnceLockHold hold(imageLock);
     imageList.Delete();
   }
   imageLock.Delete();
   {
-    Hold hold(stripLock);
+    OnceLockHold hold(stripLock);
     stripList.Delete();
   }
   stripLock.Delete();
   {
-    Hold hold(fontLock);
+    OnceLockHold hold(fontLock);
     fontList.Delete();
   }
   fontLock.Delete();

@@ -15,6 +15,8 @@ constexpr double kFilterOrder = 8.0;
 constexpr size_t kGrowthStep = 4096 / sizeof(double);
 // Base-rate frames per piece of a chunk: a piece's samples stay in the first-level cache between stages.
 constexpr int kPieceFrames = 32;
+// The oversampled rate the voicing is made for.
+constexpr double kTargetRate = 176400.0;
 
 void ResizeSamples(std::vector<double>& samples, size_t count) {
   if (count > samples.capacity()) samples.reserve((count + kGrowthStep - 1) / kGrowthStep * kGrowthStep);
@@ -46,6 +48,16 @@ void AudioProcessor::SetMix(double wet) { mix = wet; }
 void AudioProcessor::SetSampleRate(int hz) { sampleRate = hz; }
 
 void AudioProcessor::SetBlockSize(int frames) { blockSize = frames; }
+
+int AudioProcessor::OversamplingFor(int32_t rate) {
+  return rate > 0 ? static_cast<int>(std::floor(kTargetRate / rate)) : 0;
+}
+
+void AudioProcessor::Prepare(int32_t rate, int32_t frames) {
+  SetSampleRate(rate);
+  SetBlockSize(frames);
+  SetOversampling(OversamplingFor(rate));
+}
 
 void AudioProcessor::Reconfigure() {
   // The cutoff sits at the base rate's Nyquist frequency, so the pair of filters removes everything the

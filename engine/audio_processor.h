@@ -1,8 +1,9 @@
 // The processing frame around the effect's per-sample algorithm.
 //
 // Lifecycle: the owner constructs the frame (filters designed for 44100 Hz, buffers for 512 frames), then
-// calls SetSampleRate and SetBlockSize, then SetOversampling, which alone makes the new rate and size take
-// effect (Reconfigure) and asks the subclass for its rate-dependent coefficients (UpdateCoefficients).
+// calls Prepare with the host's rate and block size: SetSampleRate, SetBlockSize, then SetOversampling with
+// the factor the rate calls for, which alone makes the new rate and size take effect (Reconfigure) and
+// asks the subclass for its rate-dependent coefficients (UpdateCoefficients).
 // After that any number of ProcessFrames calls follow, each with two channels of doubles at the base rate.
 // SetMix and the gain setters may be called between blocks. The owner serialises every call with its own
 // lock; ProcessFrames itself allocates nothing and takes no lock. bufferLock is held only while the
@@ -47,6 +48,13 @@ class AudioProcessor {
   virtual void ProcessOversampled(double** channels, int count) = 0;
   // Recomputes everything that depends on the oversampled rate sampleRate * oversampling.
   virtual void UpdateCoefficients() = 0;
+
+  // The oversampling factor for a base rate: the oversampled rate is 176.4 kHz or just below it, and rates
+  // above 176.4 kHz run at their own rate. A rate that is not positive has no factor and gets 0 (which
+  // SetOversampling raises to 1) instead of a division by zero.
+  static int OversamplingFor(int32_t rate);
+  // Takes a new base rate and block size in the order the frame expects, with the rate's oversampling.
+  void Prepare(int32_t rate, int32_t frames);
 
   // Processes one block of two channels in place at the base rate.
   void ProcessFrames(double** channels, int frames);

@@ -48,6 +48,11 @@ double Orvo::AttackCoeffFor(double attackMs, int32_t rate) {
   return std::exp(-1.0 / (attackMs / 1000 * rate));
 }
 
+void Orvo::SetAttackMs(double ms) {
+  attackMs = ms;
+  attackCoeff = AttackCoeffFor(attackMs, oversampledRate);
+}
+
 Orvo::Orvo() : attackCoeff(AttackCoeffFor(100.0, 44100)), releaseCoeff(ReleaseCoeffFor(44100)) {}
 
 void Orvo::UpdateCoefficients() {

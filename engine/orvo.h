@@ -1,9 +1,9 @@
 // The feedback compressor-sustainer that runs inside the processing frame at the oversampled rate.
 //
 // The owner (the plug-in) writes the settings fields below directly, under its own lock, between blocks,
-// and drives the frame's setters; the frame calls UpdateCoefficients after every SetOversampling and
-// ProcessOversampled once per block. When the owner changes attackMs it recomputes attackCoeff with
-// AttackCoeffFor(attackMs, oversampledRate).
+// sets the attack time through SetAttackMs (which keeps attackCoeff in step with it) and drives the
+// frame's setters (Prepare for a new rate or block size); the frame calls UpdateCoefficients after every
+// SetOversampling and ProcessOversampled once per block.
 //
 // Per sample: optional input saturation, a pre-emphasis built on a 10 kHz low-pass, the loop gain left by
 // the previous sample, optional saturation, optional hiss, an optional 1 kHz tone low-pass, then a detector
@@ -30,6 +30,8 @@ class Orvo final : public AudioProcessor {
   static double DetectorLimit(double scale);
   // Smoothing coefficient of the rising envelope for an attack time in milliseconds at `rate` Hz.
   static double AttackCoeffFor(double attackMs, int32_t rate);
+  // Sets attackMs and recomputes attackCoeff for it at the current oversampled rate.
+  void SetAttackMs(double ms);
   // Restarts the hiss generator from `seed` (instances start from the same default seed).
   void SeedHiss(uint32_t seed) { hissGenerator.Seed(seed); }
 

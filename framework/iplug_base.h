@@ -101,10 +101,10 @@ struct PresetSlot {
 // ClearChannelBuffers, BindInputs, BindOutputs and RunProcess or RunBypassed. So engine settings change only
 // between blocks, and a block of a new length is processed from its own samples after the reset.
 //
-// Parameters: a host change (host parameter thread) runs under the lock: SetFromNormalised on the record, the
-// editor's controls, then ParameterChanged(index, kChangeFromHost). An editor gesture (editor window thread)
-// calls SetParameterFromGUI, which under the lock sets the value, tells the host (NotifyHostOfValue) and
-// calls ParameterChanged(index, kChangeFromEditor).
+// Parameters: a host change (host parameter thread) is SetParameterFromHost, under the lock:
+// SetFromNormalised on the record, the editor's controls, then ParameterChanged(index, kChangeFromHost). An
+// editor gesture (editor window thread) calls SetParameterFromGUI, which under the lock sets the value, tells
+// the host (NotifyHostOfValue) and calls ParameterChanged(index, kChangeFromEditor).
 //
 // State (host thread): SerializeState and RestoreState take the lock themselves; restoring notifies every
 // parameter with kChangeFromRestore, so a block never sees half a restore.
@@ -186,6 +186,10 @@ class IPlugBase {
   const PluginParam* ParamAt(int32_t index) const;
   int32_t ParamCount() const { return static_cast<int32_t>(params.size()); }
   void NotifyAllParametersChanged(int32_t source);
+  // A host's change of parameter `index` to a normalised position, the one step every adapter takes for
+  // it: under the lock the record takes the position, the editor's controls show it and
+  // ParameterChanged(index, kChangeFromHost) runs. An index outside the parameters changes nothing.
+  void SetParameterFromHost(int32_t index, double normalised);
 
   // State: the byte layout of the parameter values (count, then one double per parameter).
   bool SerializeParams(StateChunk& chunk);

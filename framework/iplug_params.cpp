@@ -25,6 +25,15 @@ void IPlugBase::SetParameterFromGUI(int32_t index, double normalised) {
   ParameterChanged(index, kChangeFromEditor);
 }
 
+void IPlugBase::SetParameterFromHost(int32_t index, double normalised) {
+  IPlugLockGuard guard(*this);
+  PluginParam* param = ParamAt(index);
+  if (param == nullptr) return;
+  param->SetFromNormalised(normalised);
+  PushParamToEditor(index, normalised, true);
+  ParameterChanged(index, kChangeFromHost);
+}
+
 bool IPlugBase::ValuesMatch(const double* values, int32_t start) {
   for (int32_t i = 0; i < ParamCount(); ++i) {
     float difference = static_cast<float>(params[static_cast<size_t>(i)]->Value()) -

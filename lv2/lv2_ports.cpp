@@ -28,10 +28,10 @@ std::string PortSymbol(const PluginParam& param) {
 
 bool IsToggle(const PluginParam& param) { return param.Kind() == kParamBoolean; }
 
-void ApplyPortValue(PluginParam& param, float portValue) {
+double PortPosition(const PluginParam& param, float portValue) {
   double plain = portValue;
   if (IsToggle(param)) plain = portValue > 0.0f ? 1.0 : 0.0;
-  param.SetFromNormalised(param.ToNormalised(plain));
+  return param.ToNormalised(plain);
 }
 
 }  // namespace orvo_lv2

@@ -46,8 +46,8 @@ std::string PortSymbol(const PluginParam& param);
 // Switches (boolean parameters) are toggles: a host value above 0 is on, anything else off.
 bool IsToggle(const PluginParam& param);
 
-// The plug-in value a control port value stands for: toggles become 0 or 1, and the value is taken through
-// the parameter's normalised position, exactly as a host's automation reaches the parameter.
-void ApplyPortValue(PluginParam& param, float portValue);
+// The normalised position a control port value stands for: toggles become 0 or 1, and the value becomes
+// the parameter's position for it, which reaches the parameter exactly as a host's automation does.
+double PortPosition(const PluginParam& param, float portValue);
 
 }  // namespace orvo_lv2

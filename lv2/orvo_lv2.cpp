@@ -117,9 +117,7 @@ void OrvoLv2::ApplyControlPorts() {
     if (!std::isfinite(value) || value == seen[i]) continue;
     seen[i] = value;
     const int32_t index = static_cast<int32_t>(i);
-    PluginParam& param = *plugin->ParamAt(index);
-    ApplyPortValue(param, value);
-    plugin->ParameterChanged(index, kChangeFromHost);
+    plugin->SetParameterFromHost(index, PortPosition(*plugin->ParamAt(index), value));
   }
 }
 

@@ -18,9 +18,9 @@
 // - state: the property kStateDocumentUri holds the JSON state document. Save may come from another thread
 //   while run is going on; under the plug-in's lock it first applies control-port values that run has not
 //   seen yet, so the document agrees with the ports, and writes the settings of one moment between two runs.
-//   Restore never comes during run; it is handed to the effect's own RestoreState only when the whole
-//   document is sound, so a damaged value leaves the plug-in as it was. Control ports whose value the host
-//   keeps unchanged do not override what a restore set.
+//   Restore never comes during run; the effect reads the document with its strict check, which applies it
+//   only when the whole document is sound, so a damaged value leaves the plug-in as it was. Control ports
+//   whose value the host keeps unchanged do not override what a restore set.
 #pragma once
 
 #include <lv2/core/lv2.h>

@@ -1,36 +1,10 @@
 // The LV2 adapter's state side: the effect's JSON state document as one atom:String property.
-#include <nlohmann/json.hpp>
-
-#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "lv2/orvo_lv2.h"
 
 namespace orvo_lv2 {
-
-namespace {
-
-// A sound document is an object whose "params" is an array of {"name": text, "value": finite number}
-// entries. Anything else is damaged: the effect would skip or guess at parts of it, and a host restoring
-// a session expects all of its settings or none.
-bool IsSoundDocument(const std::string& text) {
-  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) return false;
-  const auto params = document.find("params");
-  if (params == document.end() || !params->is_array()) return false;
-  for (const nlohmann::json& entry : *params) {
-    if (!entry.is_object()) return false;
-    const auto name = entry.find("name");
-    const auto value = entry.find("value");
-    if (name == entry.end() || !name->is_string() || value == entry.end() || !value->is_number())
-      return false;
-    if (!std::isfinite(value->get<double>())) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 LV2_State_Status OrvoLv2::Save(LV2_State_Store_Function store, LV2_State_Handle handle) {
   if (documentKey == 0 || store == nullptr) return LV2_STATE_ERR_NO_FEATURE;
@@ -57,12 +31,9 @@ LV2_State_Status OrvoLv2::Restore(LV2_State_Retrieve_Function retrieve, LV2_Stat
   // The text must fill the value exactly, up to its one terminating zero.
   const char* bytes = static_cast<const char*>(value);
   if (size == 0 || bytes[size - 1] != '\0' || std::strlen(bytes) != size - 1) return LV2_STATE_ERR_UNKNOWN;
-  const std::string text(bytes, size - 1);
-  if (!IsSoundDocument(text)) return LV2_STATE_ERR_UNKNOWN;
-
-  StateChunk chunk;
-  chunk.AppendString(text);
-  if (plugin->RestoreState(chunk, 0) < 0) return LV2_STATE_ERR_UNKNOWN;
+  // A host restoring a session expects all of its settings or none: a damaged document changes nothing.
+  if (!plugin->RestoreDocument(std::string(bytes, size - 1), TarvikOrvo::DocumentCheck::kStrict))
+    return LV2_STATE_ERR_UNKNOWN;
   MarkPortsSeen();
   return LV2_STATE_SUCCESS;
 }

@@ -65,10 +65,7 @@ class PortPlugin final : public TarvikOrvo {
     IPlugLockGuard guard(*this);
     receiving = true;
     const int32_t index = static_cast<int32_t>(port);
-    PluginParam& param = *ParamAt(index);
-    orvo_lv2::ApplyPortValue(param, value);
-    PushParamToEditor(index, param.NormalisedValue(), true);
-    ParameterChanged(index, kChangeFromHost);
+    SetParameterFromHost(index, orvo_lv2::PortPosition(*ParamAt(index), value));
     receiving = false;
   }
 

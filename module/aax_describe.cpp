@@ -9,9 +9,6 @@
 namespace {
 
 constexpr uint32_t kCategoryDynamics = 2;
-constexpr uint32_t kPackageVersion = 0x10001;
-
-const EffectTexts kEffectTexts{"1-1 2-2", "TarvikOrvo\n", "Tarvik\n", "com.Tarvik.aax.TarvikOrvo"};
 
 // Type ids "EFN<row>" (native) and "EFA<row>" (AudioSuite), one row per described layout.
 uint32_t TypeId(char kind, int row) {
@@ -94,18 +91,18 @@ int32_t DescribeLayout(AAX_VEffectDescriptor& descriptor, const LayoutSetup& set
   return result;
 }
 
-int32_t DescribeEffect(AAX_VCollection& collection, const EffectTexts& texts) {
+int32_t DescribeEffect(AAX_VCollection& collection, const EffectIdentity& identity) {
   AAX_VEffectDescriptor* descriptor = collection.NewEffectDescriptor();
   if (!descriptor) return aax_status::kHostObjectMissing;
   int32_t result = 0;
-  ForEachLine(texts.nameList, [&](const char* name) {
+  ForEachLine(identity.nameList, [&](const char* name) {
     result |= descriptor->AddName(name);
     collection.AddPackageName(name);
   });
   result |= descriptor->AddCategory(kCategoryDynamics);
 
   int row = 0;
-  for (const char* token = texts.channelString; token && *token;) {
+  for (const char* token = identity.channelString; token && *token;) {
     int inputs = 0, outputs = 0;
     if (std::sscanf(token, "%d-%d", &inputs, &outputs) == 2) {
       ++row;
@@ -114,8 +111,8 @@ int32_t DescribeEffect(AAX_VCollection& collection, const EffectTexts& texts) {
       LayoutSetup setup;
       setup.inputStem = StemForChannels(inputs);
       setup.outputStem = StemForChannels(outputs);
-      setup.manufacturerId = AAX_FourCC("TrVk");
-      setup.productId = AAX_FourCC("Orvo");
+      setup.manufacturerId = identity.manufacturerId;
+      setup.productId = identity.productId;
       // Rows past the ninth have no digit of their own; they reuse the last digit.
       setup.nativeTypeId = TypeId('N', std::min(row, 9));
       setup.audioSuiteTypeId = TypeId('A', std::min(row, 9));
@@ -128,13 +125,11 @@ int32_t DescribeEffect(AAX_VCollection& collection, const EffectTexts& texts) {
 
   result |= descriptor->AddCreationProc(&MakeEffectInstance, 0);
   result |= descriptor->AddCreationProc(&MakeEditorBinding, 1);
-  if (result == 0) result = collection.AddEffect(texts.effectId, descriptor);
-  ForEachLine(texts.manufacturerList, [&](const char* name) { collection.SetManufacturerName(name); });
-  collection.SetPackageVersion(kPackageVersion);
+  if (result == 0) result = collection.AddEffect(identity.effectId, descriptor);
+  ForEachLine(identity.manufacturerList, [&](const char* name) { collection.SetManufacturerName(name); });
+  collection.SetPackageVersion(identity.packageVersion);
   return result;
 }
-
-int32_t DescribeEffect(AAX_VCollection& collection) { return DescribeEffect(collection, kEffectTexts); }
 
 void RenderAllInstances(AAX_RenderContext* const* first, const void* last) {
   for (AAX_RenderContext* const* context = first; context && context != last; ++context) {

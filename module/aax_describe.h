@@ -33,19 +33,23 @@ struct LayoutSetup {
   int32_t property56 = 0;
 };
 
-// The texts a description is built from; DescribeEffect uses the effect's own.
-struct EffectTexts {
+// What a description is built from.
+struct EffectIdentity {
   const char* channelString;  // layouts "in-out", separated by spaces
-  const char* nameList;       // names, one per line ending in "\n"
+  const char* nameList;       // names, one per line (a line ends at "\n" or at the end of the text)
   const char* manufacturerList;
   const char* effectId;
+  uint32_t manufacturerId;  // four-character codes
+  uint32_t productId;
+  uint32_t packageVersion;  // major << 16 | minor << 8 | patch
 };
 
 // Stem code of a channel count (0xFF9C0000 for a count without a format).
 int32_t StemForChannels(int32_t channels);
 
 int32_t DescribeLayout(AAX_VEffectDescriptor& descriptor, const LayoutSetup& setup);
-int32_t DescribeEffect(AAX_VCollection& collection, const EffectTexts& texts);
+int32_t DescribeEffect(AAX_VCollection& collection, const EffectIdentity& identity);
+// The module's own effect (defined with the exports, which know the product).
 int32_t DescribeEffect(AAX_VCollection& collection);
 
 // The process procedure: renders every instance whose context carries its object in field 8.

@@ -6,6 +6,7 @@
 #include "aax/aax_effect_gui.h"
 #include "aax/aax_module_state.h"
 #include "module/aax_describe.h"
+#include "plugin/product_ids.h"
 #include "plugin/tarvik_orvo.h"
 
 #ifdef _WIN32
@@ -43,6 +44,17 @@ AAX_IUnknown* MakeEffectInstance() {
   } catch (...) {
     return nullptr;
   }
+}
+
+int32_t DescribeEffect(AAX_VCollection& collection) {
+  const EffectIdentity product{kProductChannelLayouts,
+                               kProductEffectName,
+                               kProductManufacturerName,
+                               kProductEffectId,
+                               AAX_FourCC(kProductManufacturerCode),
+                               AAX_FourCC(kProductCode),
+                               static_cast<uint32_t>(kProductVersion)};
+  return DescribeEffect(collection, product);
 }
 
 AAX_IUnknown* MakeEditorBinding() {

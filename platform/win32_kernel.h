@@ -17,7 +17,8 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
 
 // One-time initialisation: the callback runs once however many threads arrive together; a callback
-// that returns FALSE leaves the object uninitialised so that a later call tries again.
+// that returns FALSE leaves the object uninitialised so that a later call tries again. InitOnceInitialize
+// makes an object uninitialised again, as INIT_ONCE_STATIC_INIT does.
 struct INIT_ONCE {
   void* Ptr;
 };
@@ -26,4 +27,5 @@ typedef INIT_ONCE* PINIT_ONCE;
   { nullptr }
 typedef BOOL(CALLBACK* PINIT_ONCE_FN)(PINIT_ONCE initOnce, PVOID parameter, PVOID* context);
 
+void InitOnceInitialize(PINIT_ONCE initOnce);
 BOOL InitOnceExecuteOnce(PINIT_ONCE initOnce, PINIT_ONCE_FN initFn, PVOID parameter, LPVOID* context);

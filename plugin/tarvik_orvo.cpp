@@ -1,17 +1,15 @@
 #include "plugin/tarvik_orvo.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "aax/aax_types.h"
+#include "plugin/product_ids.h"
 
 namespace {
 
 // What the constructor passes besides the names and the four-character ids.
-constexpr const char* kChannelLayouts = "1-1 2-2";  // a mono and a stereo component
 constexpr int32_t kPresetCount = 1;
-constexpr int32_t kVendorVersion = 0x10001;  // 1.0.1
-constexpr int32_t kLatency = 0;              // samples
+constexpr int32_t kLatency = 0;  // samples
 constexpr bool kDoesMidi = false;
 constexpr bool kReservedFlag = false;  // the base keeps two such flags and reads neither
 constexpr int32_t kUnusedArgument = 0;
@@ -19,10 +17,10 @@ constexpr int32_t kUnusedArgument = 0;
 }  // namespace
 
 TarvikOrvo::TarvikOrvo()
-    : IPlugAAX(nullptr, kParamCountTarvikOrvo, kChannelLayouts, kPresetCount, "TarvikOrvo", "", "Tarvik",
-               kVendorVersion, static_cast<int32_t>(AAX_FourCC("Orvo")),
-               static_cast<int32_t>(AAX_FourCC("TrVk")), kLatency, kDoesMidi, kReservedFlag, kReservedFlag,
-               kUnusedArgument) {
+    : IPlugAAX(nullptr, kParamCountTarvikOrvo, kProductChannelLayouts, kPresetCount, kProductEffectName, "",
+               kProductManufacturerName, kProductVersion, static_cast<int32_t>(AAX_FourCC(kProductCode)),
+               static_cast<int32_t>(AAX_FourCC(kProductManufacturerCode)), kLatency, kDoesMidi, kReservedFlag,
+               kReservedFlag, kUnusedArgument) {
   ParamAt(kAttack)->DefineFloat("Attack", 50.0, 0.0, 100.0, 0.1, "%", "", 1.0);
   ParamAt(kSustain)->DefineFloat("Sustain", 50.0, 0.0, 100.0, 0.1, "%", "", 1.0);
   ParamAt(kLevel)->DefineFloat("Level", 70.0, 0.0, 100.0, 0.1, "%", "", 1.0);
@@ -47,8 +45,7 @@ void TarvikOrvo::ParameterChanged(int32_t index, int32_t /*source*/) {
       engine.level = normalised;
       break;
     case kAttack:
-      engine.attackMs = (1.0 - normalised) * 1500.0 + 100.0;
-      engine.attackCoeff = Orvo::AttackCoeffFor(engine.attackMs, engine.oversampledRate);
+      engine.SetAttackMs((1.0 - normalised) * 1500.0 + 100.0);
       break;
     case kSustain:
       engine.sustain = 1.0 - normalised;
@@ -77,12 +74,7 @@ void TarvikOrvo::ParameterChanged(int32_t index, int32_t /*source*/) {
 
 void TarvikOrvo::ResetProcessing() {
   IPlugLockGuard guard(*this);
-  const int32_t rate = TruncateToInt32(SampleRate());
-  engine.SetSampleRate(rate);
-  engine.SetBlockSize(BlockSize());
-  // 176.4 kHz or just below it; the frame raises a factor of 0 (rates above 176.4 kHz) to 1. A rate that
-  // is not positive has no factor, so it gets 0 (and so 1) instead of a division by zero.
-  engine.SetOversampling(rate > 0 ? static_cast<int>(std::floor(176400.0 / rate)) : 0);
+  engine.Prepare(TruncateToInt32(SampleRate()), BlockSize());
   engine.monoInput = !IsInputConnected(1);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "aax/iplug_aax.h"
 #include "engine/orvo.h"
@@ -34,6 +35,15 @@ class TarvikOrvo : public IPlugAAX {
   void ProcessAudio(double** inputs, double** outputs, int32_t frames) override;
   bool SerializeState(StateChunk& chunk) override;
   int32_t RestoreState(const StateChunk& chunk, int32_t start) override;
+
+  // How much damage a state document may carry. Lenient (the effect's own restore) skips entries that are
+  // not {"name": text, "value": number} and applies the rest; strict applies a document only when its
+  // "params" is an array of such entries with finite values, for hosts that expect all settings or none.
+  enum class DocumentCheck { kLenient, kStrict };
+  // Applies the values a JSON state document names (by parameter name, clamped to each range, the later of
+  // two entries with one name winning) together and notifies every parameter. Returns false, changing
+  // nothing, when the text is not a JSON object or the check finds it damaged.
+  bool RestoreDocument(const std::string& text, DocumentCheck check);
 
   // The engine keeps its own initial settings until the first change notification of each parameter.
   Orvo engine;

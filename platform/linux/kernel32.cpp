@@ -39,6 +39,10 @@ pthread_mutex_t onceMutex = PTHREAD_MUTEX_INITIALIZER;
 char doneMarker;
 }  // namespace
 
+void InitOnceInitialize(PINIT_ONCE initOnce) {
+  std::atomic_ref<void*>(initOnce->Ptr).store(nullptr, std::memory_order_release);
+}
+
 BOOL InitOnceExecuteOnce(PINIT_ONCE initOnce, PINIT_ONCE_FN initFn, PVOID parameter, LPVOID* context) {
   std::atomic_ref<void*> state(initOnce->Ptr);
   if (state.load(std::memory_order_acquire) == &doneMarker) return TRUE;

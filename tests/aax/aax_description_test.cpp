@@ -21,13 +21,13 @@ struct Described {
   std::string printed;
 };
 
-Described Describe(const EffectTexts& texts) {
+Described Describe(const EffectIdentity& identity) {
   Ref<HostRoot> root(new HostRoot());
   AAX_VCollection collection(root.get());
   Described d;
   orvo_host::StdoutCapture capture(true);
   capture.Begin();
-  d.result = DescribeEffect(collection, texts);
+  d.result = DescribeEffect(collection, identity);
   d.printed = capture.End();
   auto* host = dynamic_cast<HostCollection*>(static_cast<AAX_ICollectionHost*>(collection.HostCollection()));
   host->AddRef();
@@ -96,7 +96,8 @@ TEST(Description, LayoutTokensAndNameLists) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channels);
-    Described d = Describe({c.channels, c.names, "M\n", "id"});
+    Described d =
+        Describe({c.channels, c.names, "M\n", "id", AAX_FourCC("Mkr1"), AAX_FourCC("Prd1"), 0x20304});
     EXPECT_EQ(d.result, 0);
     const auto& effect = *d.collection->effects.at(0).second;
     ASSERT_EQ(effect.components.size(), c.stems.size());
@@ -104,7 +105,12 @@ TEST(Description, LayoutTokensAndNameLists) {
       EXPECT_EQ(Property(*effect.components[i], 51), c.stems[i].first);
       EXPECT_EQ(Property(*effect.components[i], 52), c.stems[i].second);
       EXPECT_EQ(static_cast<uint32_t>(Property(*effect.components[i], 13)), c.nativeIds[i]);
+      EXPECT_EQ(static_cast<uint32_t>(Property(*effect.components[i], aax_property::kManufacturerId)),
+                AAX_FourCC("Mkr1"));
+      EXPECT_EQ(static_cast<uint32_t>(Property(*effect.components[i], aax_property::kProductId)),
+                AAX_FourCC("Prd1"));
     }
+    EXPECT_EQ(d.collection->packageVersion, 0x20304u);
     EXPECT_EQ(effect.names.size(), c.nameCount);
     EXPECT_EQ(d.collection->packageNames.size(), c.nameCount);
   }

@@ -158,6 +158,57 @@ TEST(LegendreFilter, BlocksMatchTheRecurrenceThroughEveryStage) {
   }
 }
 
+// The recurrence is one kernel over one, two or four channels side by side: each channel's result is bit
+// for bit the same whichever lane count carries it, in both orders of the offset's addition (a channel
+// left over from the pairs always keeps the defining order).
+TEST(DirectFormII, EveryLaneCountGivesEachChannelTheSameResult) {
+  LegendreFilter up, down;
+  Configure(up, 176400, 8, 22050);
+  Configure(down, 144000, 7, 24000);  // another chain, with a first-order stage
+  constexpr int kCount = 301;
+  auto signal = [](int channel) {
+    std::vector<double> s(kCount);
+    for (int i = 0; i < kCount; ++i) s[i] = std::sin(0.05 * (channel + 1) * i) + (i % 37 == 0 ? 0.5 : 0.0);
+    return s;
+  };
+  for (bool offsetFirst : {false, true}) {
+    // Each channel alone, in the defining order.
+    std::vector<std::vector<double>> alone;
+    for (int c = 0; c < 4; ++c) {
+      Dsp::DirectFormII state;
+      std::vector<double> s = signal(c);
+      double* io[1] = {s.data()};
+      Dsp::DirectFormII::Process(&state, 1, (c < 2 ? up : down).Design().Chain(), kCount, io, offsetFirst);
+      alone.push_back(s);
+    }
+    // Three channels of one chain: a pair and a lone channel.
+    Dsp::DirectFormII three[3];
+    std::vector<std::vector<double>> threeOut = {signal(0), signal(1), signal(0)};
+    double* threeIo[3] = {threeOut[0].data(), threeOut[1].data(), threeOut[2].data()};
+    Dsp::DirectFormII::Process(three, 3, up.Design().Chain(), kCount, threeIo, offsetFirst);
+    EXPECT_EQ(threeOut[2], alone[0]) << offsetFirst;
+    // Two pairs of two chains alongside, against each pair on its own.
+    Dsp::DirectFormII first[2], second[2], firstPair[2], secondPair[2];
+    std::vector<std::vector<double>> quad = {signal(0), signal(1), signal(2), signal(3)};
+    std::vector<std::vector<double>> pairs = quad;
+    double* a[2] = {quad[0].data(), quad[1].data()};
+    double* b[2] = {quad[2].data(), quad[3].data()};
+    Dsp::DirectFormII::ProcessAlongside(first, up.Design().Chain(), a, second, down.Design().Chain(), b,
+                                        kCount, offsetFirst);
+    double* pa[2] = {pairs[0].data(), pairs[1].data()};
+    double* pb[2] = {pairs[2].data(), pairs[3].data()};
+    Dsp::DirectFormII::Process(firstPair, 2, up.Design().Chain(), kCount, pa, offsetFirst);
+    Dsp::DirectFormII::Process(secondPair, 2, down.Design().Chain(), kCount, pb, offsetFirst);
+    EXPECT_EQ(quad, pairs) << offsetFirst;
+    EXPECT_EQ(threeOut[0], pairs[0]) << offsetFirst;
+    if (!offsetFirst) {
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(pairs[c], alone[c]) << c;
+    }
+    EXPECT_EQ(first[1].w1[3], firstPair[1].w1[3]);
+    EXPECT_EQ(second[0].offset, secondPair[0].offset);
+  }
+}
+
 TEST(LegendreFilter, ClearStateKeepsTheOffsetPhase) {
   LegendreFilter a;
   LegendreFilter b;

@@ -140,13 +140,10 @@ TEST(Arithmetic, DefaultMatchesReferenceAtTheFloatOutput) {
         Orvo engines[2];
         for (int e = 0; e < 2; ++e) {
           Orvo& o = engines[e];
-          o.SetSampleRate(rate);
-          o.SetBlockSize(kBlock);
-          o.SetOversampling(std::max(1, 176400 / rate));
+          o.Prepare(rate, kBlock);
           o.level = 0.6;
           o.sustain = 0.3;
-          o.attackMs = 300;
-          o.attackCoeff = Orvo::AttackCoeffFor(o.attackMs, o.oversampledRate);
+          o.SetAttackMs(300);
           o.SetMix(0.85);
           o.saturate = flags & 1;
           o.hiss = flags & 2;

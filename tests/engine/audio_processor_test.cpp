@@ -57,11 +57,11 @@ TEST(AudioProcessor, OversamplingFactorForEveryBaseRate) {
   } cases[] = {{22050, 8}, {32000, 5}, {44100, 4},  {48000, 3},
                {88200, 2}, {96000, 1}, {176400, 1}, {192000, 1}};
   for (const auto& c : cases) {
-    const int factor = std::max(1, 176400 / c.rate);  // as the plug-in chooses it
-    EXPECT_EQ(factor, c.factor) << c.rate;
     ScaleEffect p;
-    Prepare(p, c.rate, 256, factor);
-    EXPECT_EQ(p.oversampling, c.factor);
+    p.Prepare(c.rate, 256);
+    EXPECT_EQ(p.sampleRate, c.rate);
+    EXPECT_EQ(p.blockSize, 256);
+    EXPECT_EQ(p.oversampling, c.factor) << c.rate;
     EXPECT_EQ(p.updates, 1);
     for (const auto& buffers : {p.wetBuffers, p.dryBuffers}) {
       for (const auto& b : buffers) EXPECT_EQ(b.size(), 256u * c.factor);
@@ -72,6 +72,7 @@ TEST(AudioProcessor, OversamplingFactorForEveryBaseRate) {
   }
   ScaleEffect p;
   for (int bad : {0, -3}) {
+    EXPECT_EQ(AudioProcessor::OversamplingFor(bad), 0);  // a rate that is not positive has no factor
     p.SetOversampling(bad);
     EXPECT_EQ(p.oversampling, 1);
   }
@@ -196,11 +197,10 @@ TEST(AudioProcessor, MixOneIsTheWetPathAlone) {
 // so decimation keeps its phase across blocks.
 TEST(AudioProcessor, BlockSplitGivesIdenticalOutput) {
   for (int rate : {44100, 48000, 32000, 96000}) {
-    const int factor = std::max(1, 176400 / rate);
     const std::vector<double> left = Signal(1500, 0.0), right = Signal(1500, 2.0);
     auto render = [&](int block, const std::vector<int>& chunks) {
       Orvo o;
-      Prepare(o, rate, block, factor);
+      o.Prepare(rate, block);
       o.level = 0.6;
       o.sustain = 0.3;
       o.SetMix(0.8);

@@ -44,6 +44,8 @@ TEST_F(OrvoAt176k, CoefficientsForTheOversampledRate) {
   EXPECT_NEAR(orvo.releaseCoeff, 0.9977350, 1e-7);
   EXPECT_NEAR(orvo.attackCoeff, 0.9999933, 1e-7);
   EXPECT_EQ(orvo.attackCoeff, Orvo::AttackCoeffFor(850, 176400));
+  orvo.SetAttackMs(100);  // a new attack time takes the oversampled rate the coefficients were made for
+  EXPECT_EQ(orvo.attackCoeff, Orvo::AttackCoeffFor(100, 176400));
   EXPECT_EQ(orvo.emphasis.b0, 1.0 - orvo.emphasis.a1);
   EXPECT_EQ(orvo.emphasis.b1, 0.0);
   // The corner's quotient is single precision; the double quotient would give other bits.
@@ -238,8 +240,7 @@ TEST(Orvo, EveryVoicingMatchesThePlainModelSampleBySample) {
     Orvo orvo;
     orvo.SetSampleRate(48000);
     orvo.SetOversampling(3);
-    orvo.attackMs = 120;
-    orvo.attackCoeff = Orvo::AttackCoeffFor(orvo.attackMs, orvo.oversampledRate);
+    orvo.SetAttackMs(120);
     orvo.sustain = 0.3;
     orvo.level = 0.8;
     orvo.saturate = saturate;

@@ -34,9 +34,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 void Prepare(Orvo& orvo, int rate) {
-  orvo.SetSampleRate(rate);
-  orvo.SetBlockSize(512);
-  orvo.SetOversampling(std::max(1, 176400 / rate));
+  orvo.Prepare(rate, 512);
   orvo.level = 0.5;
   orvo.SetMix(0.7);
 }

@@ -18,9 +18,7 @@ struct Voicing {
 };
 
 void Prepare(Orvo& orvo, int rate, const Voicing& v) {
-  orvo.SetSampleRate(rate);
-  orvo.SetBlockSize(256);
-  orvo.SetOversampling(std::max(1, 176400 / rate));
+  orvo.Prepare(rate, 256);
   orvo.level = 0.7;
   orvo.sustain = 0.0;
   orvo.SetMix(0.8);

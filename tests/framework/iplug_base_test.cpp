@@ -108,6 +108,23 @@ TEST(IPlugBase, SetParameterFromGUITellsTheHostThenThePlugInUnderTheLock) {
                                                   "changed:2:3.000000"}));
 }
 
+// A host change is the mirror image: the plug-in hears it under the lock, and the host is never told of
+// the value it set itself.
+TEST(IPlugBase, SetParameterFromHostTellsThePlugInUnderTheLockAndNeverTheHost) {
+  TestPlug plug;
+  plug.ParamAt(2)->DefineFloat("Level", 0, 0, 100, 0.1, "%", "", 1);
+  plug.SetParameterFromHost(2, 0.25);
+  EXPECT_DOUBLE_EQ(plug.ParamAt(2)->Value(), 25.0);
+  EXPECT_EQ(plug.calls, (std::vector<std::string>{"changed:2:1.000000"}));
+  EXPECT_TRUE(plug.lockHeldInHooks);
+  EXPECT_TRUE(plug.LockFreeForOtherThreads()) << "released afterwards";
+
+  plug.calls.clear();
+  plug.SetParameterFromHost(8, 0.5);
+  plug.SetParameterFromHost(-1, 0.5);
+  EXPECT_TRUE(plug.calls.empty());
+}
+
 class IPlugAudio : public ::testing::Test {
  protected:
   // Runs one block of `frames` through the plug-in with the given host inputs; returns the host outputs.

@@ -125,6 +125,30 @@ TEST_F(StateDocument, RestoreAppliesWellFormedEntriesByName) {
   EXPECT_DOUBLE_EQ(plug.engine.level, 0.5);
 }
 
+// The strict reading takes a document whole or not at all: every shape the lenient reading skips or
+// passes over refuses the whole document, while a sound one restores as the lenient reading does.
+TEST_F(StateDocument, TheStrictReadingRefusesAnyDamagedPart) {
+  const char* damaged[] = {
+      R"({"version":"1.0.1"})",
+      R"({"params":{"name":"Level","value":25.0}})",
+      R"({"params":[{"name":"Level","value":25.0},7]})",
+      R"({"params":[{"name":"Level","value":25.0},{"name":"Attack","value":"25"}]})",
+      R"({"params":[{"name":"Level","value":25.0},{"value":9}]})",
+      R"({"params":[{"name":"Level","value":25.0},{"name":"Attack","value":1e999}]})",
+      R"([{"name":"Level","value":25.0}])",
+  };
+  for (const char* text : damaged) {
+    plug.restored = 0;
+    EXPECT_FALSE(plug.RestoreDocument(text, TarvikOrvo::DocumentCheck::kStrict)) << text;
+    EXPECT_EQ(Values(), defaults) << text;
+    EXPECT_EQ(plug.restored, 0) << text;
+  }
+  const std::string sound = R"({"params":[{"name":"Tone","value":3},{"name":"Sustain","value":250}]})";
+  EXPECT_TRUE(plug.RestoreDocument(sound, TarvikOrvo::DocumentCheck::kStrict));
+  EXPECT_EQ(Values(), std::vector<double>({70, 50, 100, 1, 1, 100, 0, 0}));
+  EXPECT_EQ(plug.restored, 8);
+}
+
 // A damaged document, or a text that is no JSON object, is read as the byte layout only when the bytes can
 // be that layout; otherwise every value stays and the restore reports -1.
 TEST_F(StateDocument, DamagedStateKeepsEveryValueAndReportsFailure) {
