@@ -84,9 +84,4 @@ std::vector<uint32_t> EditorView::ReadPixels() const {
   return pixels;
 }
 
-const std::vector<std::string>& EditorView::ParameterMouseDowns() const {
-  static const std::vector<std::string> none;
-  return container_ ? container_->mouseDowns : none;
-}
-
 }  // namespace orvo_host

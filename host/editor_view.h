@@ -64,9 +64,6 @@ class EditorView {
   // The presented picture, rows top-down, 0x00RRGGBB.
   std::vector<uint32_t> ReadPixels() const;
 
-  // What the binding asked of the host's view container: new sizes, parameter mouse-downs offered.
-  const std::vector<std::string>& ParameterMouseDowns() const;
-
  private:
   void OpenIn(const char* what);
   void RequireBinding() const;

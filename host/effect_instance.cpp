@@ -94,8 +94,11 @@ TransportState& EffectInstance::Transport() { return impl_->transport; }
 const std::string& EffectInstance::LastRenderDiagnostic() const { return impl_->lastRenderDiagnostic; }
 AAX_IEffectParameters* EffectInstance::Interface() const { return impl_->parameters.get(); }
 
-const std::vector<std::pair<std::string, double>>& EffectInstance::SetValueRequests() const {
-  return impl_->controller->Automation().setValueRequests;
+int64_t EffectInstance::SetValueRequestCount() const {
+  return impl_->controller->Automation().SetValueRequestCount();
+}
+void EffectInstance::TakeSetValueRequests(PostedValues& into) {
+  impl_->controller->Automation().TakeSetValueRequests(into);
 }
 
 int32_t EffectInstance::Latency() const { return impl_->controller->Latency(); }

@@ -54,11 +54,20 @@ AAX_Result HostAutomation::QueryInterface(const AAX_Uid& iid, void** out) {
 uint32_t HostAutomation::AddRef() { return owner_.AddRef(); }
 uint32_t HostAutomation::Release() { return owner_.Release(); }
 
+namespace {
+
+void Append(PostedValues& log, const char* id, double normalised) {
+  if (log.size() < kPendingValueLimit) log.emplace_back(id, normalised);
+}
+
+}  // namespace
+
 AAX_Result HostAutomation::PostSetValueRequest(const char* id, double normalised) {
   if (!id) return aax_status::kNoSuchParameter;
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    setValueRequests.emplace_back(id, normalised);
+    ++requestCount_;
+    Append(requests_, id, normalised);
   }
   AAX_IEffectParameters* instance = owner_.Instance();
   if (!instance) return aax_status::kHostObjectMissing;
@@ -68,8 +77,22 @@ AAX_Result HostAutomation::PostSetValueRequest(const char* id, double normalised
 AAX_Result HostAutomation::PostCurrentValue(const char* id, double normalised) {
   if (!id) return aax_status::kNoSuchParameter;
   std::lock_guard<std::mutex> guard(mutex_);
-  currentValues.emplace_back(id, normalised);
+  Append(currentValues_, id, normalised);
   return aax_status::kOk;
+}
+
+int64_t HostAutomation::SetValueRequestCount() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return requestCount_;
+}
+
+void HostAutomation::TakeSetValueRequests(PostedValues& into) { Take(requests_, into); }
+void HostAutomation::TakeCurrentValues(PostedValues& into) { Take(currentValues_, into); }
+
+void HostAutomation::Take(PostedValues& log, PostedValues& into) {
+  into.clear();  // outside the lock: a post never waits on the consumer's old entries going
+  std::lock_guard<std::mutex> guard(mutex_);
+  log.swap(into);
 }
 
 AAX_Result HostAutomation::PostTouchRequest(const char*) {
@@ -145,7 +168,8 @@ AAX_Result HostViewContainer::SetViewSize(float vertical, float horizontal) {
 
 // This host has no parameter context menus, so it never takes the click: the editor handles it.
 AAX_Result HostViewContainer::ParameterMouseDown(const char* id, uint32_t) {
-  mouseDowns.emplace_back(id ? id : "");
+  ++mouseDowns;
+  lastMouseDown = id ? id : "";
   return aax_status::kNotSupported;
 }
 

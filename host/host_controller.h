@@ -36,7 +36,8 @@ class HostTransport : public AAX_ITransportHost {
 
 // Confirms every set-value request at once with the update query, as a workstation confirms automation;
 // touches, releases, requests and the current values the module reports are recorded (under a mutex:
-// requests come from several threads).
+// requests come from several threads). The module posts while it holds its own lock, so a post only
+// appends to a log its consumer takes, never one that grows with the session.
 class HostAutomation : public AAX_IAutomationDelegateHost {
  public:
   explicit HostAutomation(HostController& owner) : owner_(owner) {}
@@ -48,14 +49,23 @@ class HostAutomation : public AAX_IAutomationDelegateHost {
   AAX_Result PostTouchRequest(const char* id) override;
   AAX_Result PostReleaseRequest(const char* id) override;
 
-  std::vector<std::pair<std::string, double>> setValueRequests;
-  std::vector<std::pair<std::string, double>> currentValues;  // what the module reported as each value
+  int64_t SetValueRequestCount();
+  // The values posted since the last take (at most kPendingValueLimit), moved into `into`, which trades
+  // places with the log: taking into the same vector each time lets posting reuse its capacity.
+  void TakeSetValueRequests(PostedValues& into);
+  void TakeCurrentValues(PostedValues& into);  // what the module reported as each value
+
   int touches = 0;
   int releases = 0;
 
  private:
+  void Take(PostedValues& log, PostedValues& into);
+
   HostController& owner_;
   std::mutex mutex_;
+  int64_t requestCount_ = 0;
+  PostedValues requests_;
+  PostedValues currentValues_;
 };
 
 class HostController : public HostObject<AAX_IControllerHost> {
@@ -110,7 +120,8 @@ class HostViewContainer : public HostObject<AAX_IViewContainerHost> {
 
   uint32_t modifiers = 0;
   AAX_Point size{0.0f, 0.0f};
-  std::vector<std::string> mouseDowns;
+  int mouseDowns = 0;
+  std::string lastMouseDown;  // the identifier of the latest
 
  private:
   void* nativeView_;

@@ -13,6 +13,7 @@
 // once for the whole run rather than redirecting standard output around every block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -23,6 +24,12 @@
 class AAX_IEffectParameters;
 
 namespace orvo_host {
+
+// Values the module posted to the host, as (identifier, position), oldest first.
+using PostedValues = std::vector<std::pair<std::string, double>>;
+// How many posted values wait for their consumer between two takes; later ones are counted but not kept, so
+// a session nobody reads from stays within a fixed size and no post copies a long history.
+inline constexpr size_t kPendingValueLimit = 1024;
 
 class HostError : public std::runtime_error {
  public:
@@ -164,8 +171,10 @@ class EffectInstance {
   // The signal latency the module reported to its controller, in samples.
   int32_t Latency() const;
 
-  // Set-value requests the module sent to the host so far (identifier, position), for inspection.
-  const std::vector<std::pair<std::string, double>>& SetValueRequests() const;
+  // Set-value requests the module sent to the host: how many so far, and those sent since the last take
+  // (at most kPendingValueLimit of them), moved into `into`. A consumer takes them on each tick of its loop.
+  int64_t SetValueRequestCount() const;
+  void TakeSetValueRequests(PostedValues& into);
   // Touch and release requests the module sent to the host so far (an editor gesture brackets its
   // set-value requests with them).
   int TouchCount() const;

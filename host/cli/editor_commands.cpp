@@ -73,15 +73,15 @@ std::string EncodePng(const std::vector<uint32_t>& pixels, int width, int height
 // Prints the values the editor sends to the host, one line each: the parameter's name and display text.
 class ChangePrinter {
  public:
-  ChangePrinter(orvo_host::EffectInstance& effect, std::ostream& out)
-      : effect_(effect), out_(out), seen_(effect.SetValueRequests().size()) {
+  ChangePrinter(orvo_host::EffectInstance& effect, std::ostream& out) : effect_(effect), out_(out) {
     for (const orvo_host::ParameterInfo& p : effect.Parameters()) names_[p.id] = p.name;
+    effect.TakeSetValueRequests(requests_);  // those sent before the editor opened are not its changes
   }
 
+  // Called on every turn of the interface loop, so the requests never wait long enough to be dropped.
   void PrintNew() {
-    const auto& requests = effect_.SetValueRequests();
-    for (; seen_ < requests.size(); ++seen_) {
-      const auto& [id, position] = requests[seen_];
+    effect_.TakeSetValueRequests(requests_);
+    for (const auto& [id, position] : requests_) {
       auto last = lastPosition_.find(id);
       if (last != lastPosition_.end() && last->second == position) continue;
       lastPosition_[id] = position;
@@ -97,7 +97,7 @@ class ChangePrinter {
  private:
   orvo_host::EffectInstance& effect_;
   std::ostream& out_;
-  size_t seen_;
+  orvo_host::PostedValues requests_;
   std::map<std::string, std::string> names_;
   std::map<std::string, double> lastPosition_;
   int printed_ = 0;

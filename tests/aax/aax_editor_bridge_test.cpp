@@ -48,7 +48,8 @@ TEST(EditorBridge, OpensTheEditorInTheHostViewReportsItsSizeAndClosesIt) {
   EXPECT_EQ(footSwitch->Value(), 1.0);  // "Switch" starts on
   view.driver->MouseButton(view.driverContext, ORVO_BUTTON_LEFT, 1, 100, 100);
   view.driver->MouseButton(view.driverContext, ORVO_BUTTON_LEFT, 0, 100, 100);
-  EXPECT_EQ(container->mouseDowns, (std::vector<std::string>{"2"}));
+  EXPECT_EQ(container->mouseDowns, 1);
+  EXPECT_EQ(container->lastMouseDown, "2");
   EXPECT_EQ(footSwitch->Value(), 0.0);
   EXPECT_EQ(probe->ParamAt(1)->Value(), 0.0);
 

@@ -225,7 +225,8 @@ TEST(HostParameters, UpdatesOutsideTheRangeAreHeldToItAndNaNIsIgnored) {
 // position the host parameter now holds (a switch's step); an update to the value it has reports nothing.
 TEST(HostParameters, UpdatesReportTheNewValueToTheHost) {
   TestInstance fx = MakeOrvo();
-  fx.automation.currentValues.clear();
+  orvo_host::PostedValues reported;
+  fx.automation.TakeCurrentValues(reported);
   fx.params.UpdatePosition("1", 0.5, 0);
   fx.params.UpdatePosition("1", 0.5, 0);
   fx.params.UpdatePosition("5", 0.7, 0);  // Analog Hiss from on to off
@@ -233,10 +234,11 @@ TEST(HostParameters, UpdatesReportTheNewValueToTheHost) {
   fx.params.UpdatePosition("", 1.0, 0);
   fx.params.UpdatePosition("1", NAN, 0);
   const std::vector<std::pair<std::string, double>> expected{{"1", 0.5}, {"5", 0.0}, {"8", 1.0}, {"", 1.0}};
-  ASSERT_EQ(fx.automation.currentValues.size(), expected.size());
+  fx.automation.TakeCurrentValues(reported);
+  ASSERT_EQ(reported.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(fx.automation.currentValues[i].first, expected[i].first) << i;
-    EXPECT_DOUBLE_EQ(fx.automation.currentValues[i].second, expected[i].second) << i;
+    EXPECT_EQ(reported[i].first, expected[i].first) << i;
+    EXPECT_DOUBLE_EQ(reported[i].second, expected[i].second) << i;
   }
   double position = -1.0;
   fx.params.Position("5", &position);
@@ -248,7 +250,8 @@ TEST(HostParameters, EditorGesturesAskTheHostWhichConfirms) {
   TestInstance fx(probe, 2);
   probe->changes.clear();
   fx.automation.touches = fx.automation.releases = 0;
-  fx.automation.setValueRequests.clear();
+  orvo_host::PostedValues requests;
+  fx.automation.TakeSetValueRequests(requests);
 
   probe->BeginHostEdit(0);
   probe->SetParameterFromGUI(0, 0.5);
@@ -258,9 +261,10 @@ TEST(HostParameters, EditorGesturesAskTheHostWhichConfirms) {
 
   EXPECT_EQ(fx.automation.touches, 2);
   EXPECT_EQ(fx.automation.releases, 2);
-  ASSERT_EQ(fx.automation.setValueRequests.size(), 1u);
-  EXPECT_EQ(fx.automation.setValueRequests[0].first, "1");
-  EXPECT_DOUBLE_EQ(fx.automation.setValueRequests[0].second, 0.5);
+  fx.automation.TakeSetValueRequests(requests);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].first, "1");
+  EXPECT_DOUBLE_EQ(requests[0].second, 0.5);
   // The host's confirmation arrives inside the gesture, then the editor's own notification.
   const std::vector<std::pair<int32_t, int32_t>> expected{{0, 1}, {0, 3}};
   EXPECT_EQ(probe->changes, expected);

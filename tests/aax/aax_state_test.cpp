@@ -65,7 +65,8 @@ TEST_F(StateFixture, LoadRestoresAndAsksTheHostForEveryParameter) {
 
   fx.params.UpdatePosition("1", 0.9, 0);
   fx.params.UpdatePosition("8", 1.0, 0);
-  fx.automation.setValueRequests.clear();
+  orvo_host::PostedValues requests;
+  fx.automation.TakeSetValueRequests(requests);
   int32_t before = 0, after = 0;
   fx.params.ChangeCount(&before);
   ASSERT_EQ(fx.params.LoadChunk(kOrvo, Header(saved)), 0);
@@ -73,8 +74,9 @@ TEST_F(StateFixture, LoadRestoresAndAsksTheHostForEveryParameter) {
 
   EXPECT_DOUBLE_EQ(orvo->ParamAt(0)->Value(), 25.0);
   EXPECT_EQ(orvo->ParamAt(7)->Value(), 0.0);
-  ASSERT_EQ(fx.automation.setValueRequests.size(), 8u);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(fx.automation.setValueRequests[i].first, std::to_string(i + 1));
+  fx.automation.TakeSetValueRequests(requests);
+  ASSERT_EQ(requests.size(), 8u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(requests[i].first, std::to_string(i + 1));
   // One change for the recall itself, plus one per confirmed update from the host.
   EXPECT_EQ(after - before, 8 + 1);
   double position = 0.0;

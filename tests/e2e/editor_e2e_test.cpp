@@ -92,7 +92,8 @@ TEST_F(EditorE2E, DraggingLevelReachesTheHostAndTheScreen) {
     ASSERT_NEAR(before, 0.5, 1e-6);
     const int touches = effect->TouchCount();
     const int releases = effect->ReleaseCount();
-    const size_t requests = effect->SetValueRequests().size();
+    PostedValues requests;
+    effect->TakeSetValueRequests(requests);
 
     if (c.shift) view->Key(kShiftKey, true);
     Drag(65, 69, c.dy);
@@ -101,18 +102,61 @@ TEST_F(EditorE2E, DraggingLevelReachesTheHostAndTheScreen) {
     const double after = Param("Level").position;
     EXPECT_NEAR(after - before, c.gain, 1e-6);
     // The gesture is bracketed by a touch and a release, and each value sent inside it is too.
-    const size_t sent = effect->SetValueRequests().size() - requests;
-    ASSERT_GT(sent, 0u);
-    EXPECT_EQ(effect->TouchCount() - touches, static_cast<int>(sent) + 1);
-    EXPECT_EQ(effect->ReleaseCount() - releases, static_cast<int>(sent) + 1);
-    EXPECT_EQ(effect->SetValueRequests().back().first, Param("Level").id);
-    EXPECT_NEAR(effect->SetValueRequests().back().second, after, 1e-9);
+    effect->TakeSetValueRequests(requests);
+    const int sent = static_cast<int>(requests.size());
+    ASSERT_GT(sent, 0);
+    EXPECT_EQ(effect->TouchCount() - touches, sent + 1);
+    EXPECT_EQ(effect->ReleaseCount() - releases, sent + 1);
+    EXPECT_EQ(requests.back().first, Param("Level").id);
+    EXPECT_NEAR(requests.back().second, after, 1e-9);
 
     view->Advance(kTickMs);
     const int frame = PresentedLevelFrame();
     EXPECT_GE(frame, static_cast<int>(std::floor(after * 99)));
     EXPECT_LE(frame, static_cast<int>(std::ceil(after * 99)));
   }
+}
+
+// A long session of editing: the requests nobody takes stop at a fixed number instead of growing with the
+// session, while a consumer that takes them as it goes (as `edit` does on each turn of its loop) sees every
+// one, the last value included.
+TEST_F(EditorE2E, ALongDragKeepsTheRequestLogBoundedAndTheTakerSeesEveryRequest) {
+  constexpr int kMoves = 4 * static_cast<int>(kPendingValueLimit);
+  effect->SetParameter("Level", "25");
+  PostedValues taken;
+  effect->TakeSetValueRequests(taken);
+  std::pair<std::string, double> last;
+  const auto take = [&] {
+    effect->TakeSetValueRequests(taken);
+    if (!taken.empty()) last = taken.back();
+    return static_cast<int64_t>(taken.size());
+  };
+  // Holds the knob and shakes it up and down by 20 pixels: every move is a new value.
+  const auto shake = [&](int takeEvery) {
+    int64_t seen = 0;
+    view->Advance(kPauseMs);  // so the press is no double click
+    view->MouseMove(65, 69);
+    view->MouseButton(ORVO_BUTTON_LEFT, true, 65, 69);
+    for (int move = 1; move <= kMoves; ++move) {
+      view->MouseMove(65, move % 2 ? 89 : 69);
+      if (takeEvery > 0 && move % takeEvery == 0) seen += take();
+    }
+    view->MouseButton(ORVO_BUTTON_LEFT, false, 65, 69);
+    return seen;
+  };
+
+  const int64_t before = effect->SetValueRequestCount();
+  shake(0);
+  EXPECT_EQ(effect->SetValueRequestCount() - before, kMoves);
+  effect->TakeSetValueRequests(taken);
+  EXPECT_EQ(taken.size(), kPendingValueLimit);
+
+  const int64_t between = effect->SetValueRequestCount();
+  const int64_t seen = shake(10) + take();
+  EXPECT_EQ(effect->SetValueRequestCount() - between, kMoves);
+  EXPECT_EQ(seen, kMoves);
+  EXPECT_EQ(last.first, Param("Level").id);
+  EXPECT_NEAR(last.second, Param("Level").position, 1e-9);
 }
 
 TEST_F(EditorE2E, FootSwitchTogglesBypassAndTheLampShowsIt) {
@@ -133,13 +177,13 @@ TEST_F(EditorE2E, FootSwitchTogglesBypassAndTheLampShowsIt) {
 }
 
 TEST_F(EditorE2E, ClicksOnTheLampAndTheLabelChangeNothing) {
-  const size_t requests = effect->SetValueRequests().size();
+  const int64_t requests = effect->SetValueRequestCount();
   const std::vector<uint32_t> before = view->ReadPixels();
   for (auto [x, y] : {std::pair{159, 39}, {246, 437}}) {
     Click(x, y);
     view->Advance(kTickMs);
   }
-  EXPECT_EQ(effect->SetValueRequests().size(), requests);
+  EXPECT_EQ(effect->SetValueRequestCount(), requests);
   EXPECT_EQ(view->ReadPixels(), before);
 }
 

@@ -252,9 +252,9 @@ TEST(ModuleEndToEnd, StateRoundTripsThroughTheHost) {
 
   auto other = module->CreateInstance(Layout::Mono, 48000);
   const int32_t changes = other->ChangeCount();
-  const size_t requests = other->SetValueRequests().size();
+  const int64_t requests = other->SetValueRequestCount();
   other->LoadState(state);
-  EXPECT_EQ(other->SetValueRequests().size() - requests, 8u);
+  EXPECT_EQ(other->SetValueRequestCount() - requests, 8);
   EXPECT_EQ(other->ChangeCount() - changes, 9);
   const std::vector<ParameterInfo> list = other->Parameters();
   EXPECT_EQ(list[3].valueText, "80.00%");

@@ -588,7 +588,7 @@ TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
       static_cast<long long>(costs.Stalls()), static_cast<long long>(costs.PreemptedStalls()),
       Describe(costs.Slowest()).c_str(), Describe(costs.Busiest()).c_str(),
       Describe(costs.SlowestThatWaited()).c_str(), seconds, besideRig, alone);
-  EXPECT_GT(effect->SetValueRequests().size(), 100u);  // the drags reached the parameters
+  EXPECT_GT(effect->SetValueRequestCount(), 100);  // the drags reached the parameters
   EXPECT_EQ(callbackAllocations.load(), 0);
   EXPECT_EQ(waitedWhileIdle, 0);
   if (!kSanitized) {
