@@ -56,7 +56,7 @@ echo "test-windows: $(stat -c %s "$dll") bytes, PE32+, exports $exports; imports
 #     resource section only.
 excluded='^(EditorWindowTest\.|EditorE2E\.|EditorBridge|ModuleResources\.LoadRegisters|Png\.LoadsFromModuleResources$'
 excluded+='|EditorLayout\.(BuildsTheElevenControlsInOrder|DraggingLevelUpRaisesItByAQuarterPerHundredPixels|DoubleClicks)$)'
-(cd "$win" && ctest --output-on-failure -j "$(nproc)" --timeout 600 -E "$excluded")
+(cd "$win" && nice ctest --output-on-failure -j "$(nproc)" --timeout 600 -E "$excluded")
 
 # Renders: orvo-host.exe under Wine gives the Linux build's output bit for bit.
 work=$win/compare
