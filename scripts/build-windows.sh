@@ -15,7 +15,7 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 jobs=$(nproc)
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-  libz-mingw-w64-dev wine wine64 dpkg-dev googletest nlohmann-json3-dev cmake ninja-build pkg-config make)
+  libz-mingw-w64-dev wine wine64 dpkg-dev googletest nlohmann-json3-dev cmake ninja-build pkg-config make ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -52,8 +52,16 @@ echo "build-windows: dependencies in $sysroot"
 "$root/scripts/windows-deps.sh" "$sysroot" "$build/deps"
 exec 9>&-
 
+# The project's objects are cached too, by ccache: in CCACHE_DIR when it is set, else beside the prefixes.
+# Paths are taken relative to the clone, so another clone of the same sources finds them.
+if [ "$sysroot" != "$build/sysroot" ] && [ -z "${CCACHE_DIR:-}" ]; then
+  export CCACHE_DIR=$cache/ccache-windows
+fi
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVO_WIN_SYSROOT="$sysroot" \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DORVO_WERROR=$werror -DORVO_BENCH=OFF "$@" >/dev/null
 cmake --build "$build" -j "$jobs"
