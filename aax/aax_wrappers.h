@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aax/aax_interfaces.h"
+#include "editor/host_view.h"
 
 // One host object held by interface identifier, with an optional second interface kept when answered.
 template <class I>
@@ -120,13 +121,14 @@ class AAX_VTransport : public AAX_VHostObject<AAX_ITransportHost> {
   explicit AAX_VTransport(AAX_IUnknown* controller);
 };
 
-class AAX_VViewContainer : public AAX_VHostObject<AAX_IViewContainerHost> {
+// The editor reaches the host's view through it (editor/host_view.h).
+class AAX_VViewContainer final : public AAX_VHostObject<AAX_IViewContainerHost>, public IHostView {
  public:
   explicit AAX_VViewContainer(AAX_IUnknown* container);
   void* NativeView() const;
-  AAX_Result GetModifiers(uint32_t* modifiers) const;
-  AAX_Result SetViewSize(float vertical, float horizontal);
-  AAX_Result ParameterMouseDown(const char* id, uint32_t modifiers);
+  AAX_Result GetModifiers(uint32_t* modifiers) const override;
+  AAX_Result SetViewSize(float vertical, float horizontal) override;
+  AAX_Result ParameterMouseDown(const char* id, uint32_t modifiers) override;
 };
 
 // Made on the host root object at start-up, released at shutdown.

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "aax/aax_describe.h"
+#include "module/aax_describe.h"
 #include "plugin/tarvik_orvo.h"
 
 namespace {

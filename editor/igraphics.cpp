@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "aax/aax_wrappers.h"
 #include "editor/graphics_caches.h"
 #include "framework/editor_seam.h"
 #include "framework/iplug_base.h"

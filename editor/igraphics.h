@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "editor/editor_types.h"
+#include "editor/host_view.h"
 #include "editor/icontrol.h"
 #include "platform/win32.h"
 #include "raster/bitmap.h"
 
 class IPlugBase;
 class PluginParam;
-class AAX_VViewContainer;
 
 // A popup menu of value texts; ShowPopupMenu returns the menu with chosenItem set, or none when dismissed.
 struct IPopupMenu {
@@ -123,8 +123,8 @@ class IGraphics {
   int32_t Height() const { return height; }
   int32_t Fps() const { return fps; }
   int32_t CaptureIndex() const { return captureIndex; }
-  AAX_VViewContainer* HostView() const { return hostView; }
-  void SetHostView(AAX_VViewContainer* view) { hostView = view; }
+  IHostView* HostView() const { return hostView; }
+  void SetHostView(IHostView* view) { hostView = view; }
   void SetKeyCatcher(IControl* control) { keyCatcher.reset(control); }
   const ControlRect& ClipRect() const { return clipRect; }
 
@@ -147,7 +147,7 @@ class IGraphics {
   int32_t savedCursorX = -1;
   int32_t savedCursorY = -1;
   std::unique_ptr<LICE_SysBitmap> backBuffer;
-  AAX_VViewContainer* hostView = nullptr;
+  IHostView* hostView = nullptr;
   int32_t width;
   int32_t height;
   int32_t fps;

@@ -2,7 +2,6 @@
 // control under the mouse until the release, so drags reach it wherever the mouse goes.
 #include <cstdio>
 
-#include "aax/aax_wrappers.h"
 #include "editor/igraphics.h"
 #include "framework/iplug_base.h"
 

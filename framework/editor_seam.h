@@ -4,6 +4,10 @@
 // when it makes its first editor; the base reaches the editor only through them, so a plug-in built without
 // the editor layer (the LV2 binary) links no drawing, font or image code. Without an installed seam there is
 // no editor to reach, and the base's editor calls do nothing.
+//
+// It is a table of functions rather than an interface class that IGraphics derives from: IGraphics has no
+// base class and its virtual operations keep a fixed table order, which a base with virtual operations of
+// its own would shift. The editor reaches the host's view the other way, through editor/host_view.h.
 #pragma once
 
 #include <cstdint>

@@ -65,6 +65,13 @@ std::string MaintainerMail() {
                                         : "";
 }
 
+// The version of the plug-ins' port interface, which hosts read by LV2's own rule: a minor version of 0, or
+// an odd minor or micro version, marks a development release that hosts hide. It changes only when the ports
+// do, so it is not the product's release (ORVO_RELEASE, the version the state document and the editor
+// show), which the project's description names as its doap:release.
+constexpr int kInterfaceMinorVersion = 2;
+constexpr int kInterfaceMicroVersion = 0;
+
 // A knob whose range is 0 to 100 shows a percentage of its travel.
 bool IsPercent(const PluginParam& p) { return p.Kind() == kParamFloat && p.Min() == 0.0 && p.Max() == 100.0; }
 
@@ -97,8 +104,8 @@ void WritePlugin(std::ostream& out, int channels, const TarvikOrvo& plugin) {
   out << Uri(PluginUri(channels)) << "\n  a lv2:Plugin, lv2:CompressorPlugin ;\n"
       << "  doap:name " << Quoted(std::string(plugin.EffectName()) + (channels == 1 ? " Mono" : " Stereo"))
       << " ;\n  lv2:project " << Uri(kProjectUri) << " ;\n"
-      << ProjectLinks() << "  lv2:minorVersion " << ((plugin.VendorVersion() >> 8) & 0xFF) << " ;\n"
-      << "  lv2:microVersion " << (plugin.VendorVersion() & 0xFF) << " ;\n"
+      << ProjectLinks() << "  lv2:minorVersion " << kInterfaceMinorVersion << " ;\n"
+      << "  lv2:microVersion " << kInterfaceMicroVersion << " ;\n"
       << "  lv2:optionalFeature lv2:hardRTCapable, opts:options, urid:map ;\n"
       << "  opts:supportedOption bufsz:maxBlockLength, bufsz:nominalBlockLength ;\n"
       << "  lv2:extensionData state:interface ;\n"
@@ -214,15 +221,18 @@ int main(int argc, char** argv) {
   std::ostringstream description;
   description << kPrefixes << Uri(kProjectUri) << "\n  a doap:Project ;\n  doap:name "
               << Quoted(plugin->EffectName()) << " ;\n"
-              << ProjectLinks() << "  doap:maintainer [ foaf:name " << Quoted(plugin->ManufacturerName())
-              << MaintainerMail() << " ] .\n\n"
+              << ProjectLinks() << "  doap:release [ doap:revision " << Quoted(ORVO_RELEASE) << " ] ;\n"
+              << "  doap:maintainer [ foaf:name " << Quoted(plugin->ManufacturerName()) << MaintainerMail()
+              << " ] .\n\n"
               << Uri(kStateDocumentUri) << "\n  a rdf:Property ;\n  rdfs:label \"state document\" ;\n"
               << "  rdfs:comment \"The effect's settings: a JSON document of parameter names and plain "
                  "values.\" .\n\n";
   for (int channels : {1, 2}) WritePlugin(description, channels, *plugin);
   description << Uri(kUiUri) << "\n  a ui:X11UI ;\n  ui:binary " << Uri(kUiBinaryName) << " ;\n"
-              << "  lv2:requiredFeature ui:parent, ui:idleInterface ;\n"
-              << "  lv2:optionalFeature ui:resize, ui:touch ;\n  lv2:extensionData ui:idleInterface .\n\n";
+              << "  lv2:requiredFeature ui:idleInterface ;\n"
+              << "  lv2:optionalFeature ui:parent, ui:resize, ui:touch, urid:map, opts:options ;\n"
+              << "  opts:supportedOption ui:windowTitle ;\n"
+              << "  lv2:extensionData ui:idleInterface, ui:showInterface .\n\n";
   std::ostringstream presets;
   presets << kPrefixes;
   for (int channels : {1, 2})

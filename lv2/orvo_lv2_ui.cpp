@@ -1,5 +1,8 @@
 // The pedal editor as the LV2 plug-ins' user interface: an X11 window embedded in the host's (ui:parent),
-// pumped by the host's idle call, its size reported through ui:resize. It talks to the plug-in only
+// pumped by the host's idle call, its size reported through ui:resize. Hosts that do not embed give no
+// parent and show it through ui:showInterface: the editor then opens in a top-level window of its own (the
+// one `orvo-host edit` uses), titled as the host asks (ui:windowTitle), until the user closes it or the
+// host hides it. It talks to the plug-in only
 // through ports, so it works where the host runs interfaces in another process: a knob or switch the user
 // moves writes its port (write_function, in the port's own units) with the touch brackets around a drag,
 // and every port value the host sends (automation, presets, restored state, another interface) moves the
@@ -7,17 +10,23 @@
 // audio; it only keeps the values the controls show.
 //
 // Threads: every call comes on the host's interface thread.
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "editor/igraphics.h"
+#include "host/cli/cli_error.h"
+#include "host/cli/x11_top_window.h"
 #include "lv2/lv2_ports.h"
 #include "platform/orvo_native_view.h"
 #include "plugin/tarvik_orvo.h"
@@ -74,10 +83,27 @@ struct PedalUi {
   std::unique_ptr<PortPlugin, void (*)(PortPlugin*)> plugin{nullptr, [](PortPlugin* p) { p->Release(); }};
   OrvoNativeView view{};
   bool open = false;
+  // Shown through ui:showInterface: the top-level window the editor sits in, while it is shown.
+  std::string title;
+  std::unique_ptr<OrvoCli::X11TopWindow> top;
 
-  ~PedalUi() {
-    if (open) plugin->Editor()->CloseEditorWindow();
+  // Opens the editor in the window given as its view's parent; false when the window does not open.
+  bool OpenIn(uint32_t parent) {
+    view.magic = ORVO_NATIVE_VIEW_MAGIC;
+    view.kind = ORVO_VIEW_X11;
+    view.x11Window = parent;
+    open = plugin->Editor()->OpenEditorWindow(reinterpret_cast<HWND>(&view)) != nullptr;
+    if (open && view.driver == nullptr) Close();
+    return open;
   }
+
+  void Close() {
+    if (open) plugin->Editor()->CloseEditorWindow();
+    open = false;
+    top.reset();
+  }
+
+  ~PedalUi() { Close(); }
 };
 
 // Editors are built one at a time: their picture caches are shared.
@@ -100,13 +126,41 @@ uint32_t ChildWindow(uint32_t parent) {
   return child;
 }
 
-LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
-                         LV2UI_Controller controller, LV2UI_Widget* widget,
+// The title the host asks for (ui:windowTitle among its options), else the plug-in's name as its
+// description gives it.
+std::string WindowTitle(const LV2_Feature* const* features, const char* pluginUri, const TarvikOrvo& plugin) {
+  const auto* map = static_cast<LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
+  const auto* options = static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
+  if (map != nullptr && options != nullptr) {
+    const LV2_URID key = map->map(map->handle, LV2_UI__windowTitle);
+    const LV2_URID stringType = map->map(map->handle, LV2_ATOM__String);
+    for (const LV2_Options_Option* o = options; o->key != 0 || o->value != nullptr; ++o)
+      if (o->key == key && o->type == stringType && o->value != nullptr && o->size > 0)
+        return std::string(static_cast<const char*>(o->value),
+                           strnlen(static_cast<const char*>(o->value), o->size));
+  }
+  const bool stereo = pluginUri != nullptr && std::string_view(pluginUri) == orvo_lv2::kStereoUri;
+  return std::string(plugin.EffectName()) + (stereo ? " Stereo" : " Mono");
+}
+
+bool HasDisplay() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool ok = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  return ok;
+}
+
+LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*,
+                         LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
                          const LV2_Feature* const* features) {
+  if (write == nullptr) {
+    std::fprintf(stderr, "tarvikorvo: the host gave the pedal's interface no way to write its ports\n");
+    return nullptr;
+  }
+  // Without a parent the interface waits for the host's show call; it still needs a display to show on.
   const auto parent = reinterpret_cast<uintptr_t>(FindFeature(features, LV2_UI__parent));
-  if (parent == 0 || write == nullptr) {
-    std::fprintf(stderr,
-                 "tarvikorvo: the pedal's interface needs a parent window (ui:parent) from the host\n");
+  if (parent == 0 && !HasDisplay()) {
+    std::fprintf(stderr, "tarvikorvo: the pedal's interface needs an X display, and none could be opened\n");
     return nullptr;
   }
   try {
@@ -119,14 +173,12 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
       // The lamp shows the Bypass value from the start, before the host sends any port's value.
       ui->plugin->NotifyAllParametersChanged(kChangeFromRestore);
     }
-    ui->view.magic = ORVO_NATIVE_VIEW_MAGIC;
-    ui->view.kind = ORVO_VIEW_X11;
-    ui->view.x11Window = static_cast<uint32_t>(parent);
-    IGraphics& editor = *ui->plugin->Editor();
+    ui->title = WindowTitle(features, pluginUri, *ui->plugin);
+    *widget = nullptr;
+    if (parent == 0) return ui.release();
     // A window that cannot open says why on one line of its own (no display, no such parent window).
-    if (editor.OpenEditorWindow(reinterpret_cast<HWND>(&ui->view)) == nullptr || ui->view.driver == nullptr)
-      return nullptr;
-    ui->open = true;
+    if (!ui->OpenIn(static_cast<uint32_t>(parent))) return nullptr;
+    IGraphics& editor = *ui->plugin->Editor();
     const uint32_t child = ChildWindow(static_cast<uint32_t>(parent));
     *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(child));
     if (auto* resize = static_cast<const LV2UI_Resize*>(FindFeature(features, LV2_UI__resize)))
@@ -147,17 +199,48 @@ void PortEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t forma
   Self(handle)->plugin->ReceivePort(port, *static_cast<const float*>(buffer));
 }
 
-// Delivers the window's events and timers and paints; non-zero once the display has gone.
+// Opens the top-level window with the editor in it; an embedded interface is shown already.
+int Show(LV2UI_Handle handle) {
+  PedalUi& ui = *Self(handle);
+  if (ui.open) return 0;
+  try {
+    IGraphics& editor = *ui.plugin->Editor();
+    ui.top = std::make_unique<OrvoCli::X11TopWindow>("", ui.title.c_str(), editor.Width(), editor.Height());
+    if (ui.OpenIn(ui.top->Id())) return 0;
+  } catch (const OrvoCli::CliError& error) {
+    std::fprintf(stderr, "tarvikorvo: %s\n", error.what());
+  }
+  ui.Close();
+  return 1;
+}
+
+// Closes the top-level window; an embedded interface stays where the host put it.
+int Hide(LV2UI_Handle handle) {
+  PedalUi& ui = *Self(handle);
+  if (ui.top != nullptr) ui.Close();
+  return 0;
+}
+
+// Delivers the window's events and timers and paints; non-zero once the display has gone, or once the user
+// closed the top-level window (which then closes; the host may show it again).
 int Idle(LV2UI_Handle handle) {
   PedalUi& ui = *Self(handle);
-  if (ui.view.driver == nullptr) return 1;
-  return ui.view.driver->Pump(ui.view.driverContext) == -2 ? 1 : 0;
+  if (!ui.open || ui.view.driver == nullptr) return 1;
+  if (ui.view.driver->Pump(ui.view.driverContext) == -2) return 1;
+  if (ui.top != nullptr && ui.top->CloseRequested()) {
+    ui.Close();
+    return 1;
+  }
+  return 0;
 }
 
 const LV2UI_Idle_Interface idleInterface = {Idle};
+const LV2UI_Show_Interface showInterface = {Show, Hide};
 
 const void* ExtensionData(const char* uri) {
-  return std::string_view(uri) == LV2_UI__idleInterface ? &idleInterface : nullptr;
+  if (std::string_view(uri) == LV2_UI__idleInterface) return &idleInterface;
+  if (std::string_view(uri) == LV2_UI__showInterface) return &showInterface;
+  return nullptr;
 }
 
 const LV2UI_Descriptor descriptor = {orvo_lv2::kUiUri, Instantiate, Cleanup, PortEvent, ExtensionData};

@@ -12,7 +12,7 @@ packages=(
   xvfb xdotool
   jackd2 libjack-jackd2-dev
   clang libclang-rt-14-dev clang-format
-  lv2-dev lilv-utils lv2file sordi jalv x11-apps
+  lv2-dev liblilv-dev lilv-utils lv2file sordi jalv x11-apps
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
 )
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets everything up, builds with warnings as errors, checks the code format, fuzzes every fuzz target
-# briefly, runs every test, then the whole suite again under ASan+UBSan and the concurrency tests under
-# TSan, each in a build directory of its own, and last the Windows build (cross-compiled with mingw-w64)
-# with its tests under Wine. Prints how long each stage took.
+# Sets everything up, builds with warnings as errors, checks the code format and that every include keeps
+# to the layers of cmake/layers.txt, fuzzes every fuzz target briefly, runs every test, then the whole suite
+# again under ASan+UBSan and the concurrency tests under TSan, each in a build directory of its own, and last
+# the Windows build (cross-compiled with mingw-w64) with its tests under Wine. Prints how long each stage
+# took.
 # ORVO_FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +17,8 @@ stage() {
 "$root/scripts/setup.sh"
 CI=true "$root/scripts/build.sh" "$root/build"
 "$root/scripts/check-format.sh"
-stage "setup, build and format check"
+"$root/scripts/check-layers.sh"
+stage "setup, build, format and layer checks"
 
 "$root/scripts/fuzz.sh" "$root/build-fuzz" "${ORVO_FUZZ_SECONDS:-20}"
 stage "fuzzing"

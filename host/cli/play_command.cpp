@@ -14,6 +14,7 @@
 #include "host/cli/commands.h"
 #include "host/cli/play_dummy_server.h"
 #include "host/cli/play_jack_client.h"
+#include "host/cli/play_prepare.h"
 #include "host/cli/signal_stats.h"
 #include "host/cli/staged_output.h"
 #include "host/cli/stop_signals.h"
@@ -143,6 +144,7 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
   std::optional<EditorWindow> editor;
   const auto start = std::chrono::steady_clock::now();
   const char* lost = nullptr;  // what went away, when the end was not asked for
+  bool memoryLocked = false;
   {
     ModuleLinesSilenced silenced;
     CommandLine verbose = line;
@@ -161,6 +163,8 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
     } catch (const orvo_host::HostError& e) {
       throw ProcessingError(std::string("cannot show the editor: ") + e.what());
     }
+    // Everything the callback touches is in place: from here no period waits for a page.
+    memoryLocked = client.LockMemory();
 
     auto nextStatus = std::chrono::steady_clock::now();
     SettingLines settingLines;
@@ -170,17 +174,11 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
         break;
       }
       if (client.NeedsPrepare()) {
-        // A new rate needs a new instance, which takes over the state (and the editor) of the old one.
-        if (client.ServerRate() != static_cast<int>(effect->SampleRate())) {
-          const std::vector<uint8_t> state = SavedState(*effect);
+        // A new rate brings a new instance; the editor moves over to it before the old one goes.
+        if (auto fresh = PrepareForServer(client, *module, inputs, *effect)) {
           editor.reset();
-          auto fresh = CreateEffect(*module, inputs, client.ServerRate());
-          fresh->LoadState(state);
-          client.Prepare(*fresh);
           effect = std::move(fresh);
           if (line.edit) editor.emplace(*effect);
-        } else {
-          client.Prepare(*effect);
         }
       }
       for (const std::string& text : settingLines.Take()) ApplyLine(*effect, text, err, env.stderrIsTerminal);
@@ -215,15 +213,16 @@ void RunPlay(const CommandLine& line, const CliEnvironment& env, std::ostream& o
   }
 
   if (!applied.empty()) out << "settings: " << applied << "\n";
-  const CallbackTimes& times = client.Times();
-  char summary[320];
+  const CallbackTimes& times = client.Costs().Wall();
+  char summary[360];
   std::snprintf(summary, sizeof summary,
                 "played %.1f s as %s at %d Hz, %d frames a period; %d xrun%s; highest load %.1f%% (callback "
-                "median %lld us, 99.9%% %lld us, max %.0f us)\n",
+                "median %lld us, 99.9%% %lld us, max %.0f us)%s\n",
                 seconds, client.Name().c_str(), client.ServerRate(), client.ServerPeriod(), client.Xruns(),
                 client.Xruns() == 1 ? "" : "s", 100.0 * client.HighestLoad(),
                 static_cast<long long>(times.PercentileMicroseconds(0.5)),
-                static_cast<long long>(times.PercentileMicroseconds(0.999)), times.MaxNanoseconds() / 1000.0);
+                static_cast<long long>(times.PercentileMicroseconds(0.999)), times.MaxNanoseconds() / 1000.0,
+                memoryLocked ? "" : "; memory not locked");
   out << summary;
   if (stateOutput) out << "saved " << state.size() << " bytes of state to " << line.saveStatePath << "\n";
 }

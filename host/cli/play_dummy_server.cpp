@@ -40,8 +40,10 @@ DummyJackServer::DummyJackServer(std::string name, int rate, int period) : name_
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
-    execlp("jackd", "jackd", "-n", name_.c_str(), "-d", "dummy", "-r", rateText.c_str(), "-p",
-           periodText.c_str(), static_cast<char*>(nullptr));
+    // Real-time, and at a priority above the kernel's interrupt threads (50) and above any other server
+    // left at jackd's default (10): its clients' process threads run 5 below it, at 65.
+    execlp("jackd", "jackd", "-R", "-P", "70", "-n", name_.c_str(), "-d", "dummy", "-r", rateText.c_str(),
+           "-p", periodText.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -11,8 +11,8 @@ namespace OrvoCli {
 
 class DummyJackServer {
  public:
-  // Starts `jackd -n NAME -d dummy -r RATE -p PERIOD` and waits until it takes clients; a ProcessingError
-  // when jackd is missing or does not come up.
+  // Starts `jackd -R -P 70 -n NAME -d dummy -r RATE -p PERIOD` and waits until it takes clients; a
+  // ProcessingError when jackd is missing or does not come up.
   DummyJackServer(std::string name, int rate, int period);
   ~DummyJackServer();  // stops the server (SIGTERM) and waits for it
   DummyJackServer(const DummyJackServer&) = delete;

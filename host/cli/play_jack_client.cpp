@@ -6,21 +6,36 @@
 #include <cstring>
 #include <ctime>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+
 #include "host/cli/cli_error.h"
+
+#if defined(__SANITIZE_THREAD__)
+#define ORVO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVO_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef ORVO_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace OrvoCli {
 
 namespace {
 
 thread_local bool inPlayCallback = false;
+[[maybe_unused]] char graphOrder;  // what the graph's callbacks hand over to one another
 
 // libjack reports failures it can recover from (no server to connect to, say) on stderr by default; the
 // command says what went wrong itself, in one line.
 void Quiet(const char*) {}
 
-int64_t NowNanoseconds() {
+int64_t Nanoseconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
@@ -40,6 +55,14 @@ void RaiseTo(std::atomic<float>& level, float value) {
 }  // namespace
 
 bool InPlayCallback() { return inPlayCallback; }
+
+#ifdef ORVO_THREAD_SANITIZER
+void EnterGraphCallback() { __tsan_acquire(&graphOrder); }
+void LeaveGraphCallback() { __tsan_release(&graphOrder); }
+#else
+void EnterGraphCallback() {}
+void LeaveGraphCallback() {}
+#endif
 
 PlayJackClient::PlayJackClient(const std::string& serverName, int inputs) {
   jack_set_error_function(Quiet);
@@ -103,6 +126,22 @@ void PlayJackClient::Activate() {
   active_ = true;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVO_SANITIZER_SHADOW 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVO_SANITIZER_SHADOW 1
+#endif
+#endif
+
+bool PlayJackClient::LockMemory() {
+#ifdef ORVO_SANITIZER_SHADOW
+  return false;  // locking would fault in the sanitizer's shadow memory, terabytes of reserved addresses
+#else
+  return mlockall(MCL_CURRENT) == 0;
+#endif
+}
+
 void PlayJackClient::Deactivate() {
   if (!active_) return;
   active_ = false;
@@ -118,7 +157,15 @@ void PlayJackClient::Deactivate() {
 
 int PlayJackClient::Process(jack_nframes_t frames) {
   inPlayCallback = true;
-  const int64_t start = NowNanoseconds();
+  EnterGraphCallback();
+  // The switches are counted around the CPU time, the CPU time around the wall time.
+  rusage before{};
+  int64_t cpuStart = 0;
+  if (measureCosts_) {
+    getrusage(RUSAGE_THREAD, &before);
+    cpuStart = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+  }
+  const int64_t start = Nanoseconds(CLOCK_MONOTONIC);
   const float* in[2];
   float* out[2];
   for (size_t c = 0; c < inputs_.size(); ++c)
@@ -146,13 +193,23 @@ int PlayJackClient::Process(jack_nframes_t frames) {
   for (float* o : out) outPeak = std::max(outPeak, Peak(o, frames));
   RaiseTo(inPeak_, inPeak);
   RaiseTo(outPeak_, outPeak);
-  const int64_t elapsed = NowNanoseconds() - start;
-  times_.Add(elapsed);
+  const int64_t elapsed = Nanoseconds(CLOCK_MONOTONIC) - start;
+  CallbackCost cost{elapsed};
+  if (measureCosts_) {
+    cost.cpuNs = Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    cost.voluntary = after.ru_nvcsw - before.ru_nvcsw;
+    cost.involuntary = after.ru_nivcsw - before.ru_nivcsw;
+    cost.faults = after.ru_minflt + after.ru_majflt - before.ru_minflt - before.ru_majflt;
+  }
+  costs_.Add(cost);
   const int rate = serverRate_.load(std::memory_order_relaxed);
   const float load = rate > 0 ? static_cast<float>(elapsed * 1e-9 * rate / frames) : 0.0f;
   RaiseTo(recentLoad_, load);
   RaiseTo(highestLoad_, load);
   periods_.fetch_add(1, std::memory_order_release);
+  LeaveGraphCallback();
   inPlayCallback = false;
   return 0;
 }

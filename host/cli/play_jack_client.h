@@ -32,6 +32,12 @@ namespace OrvoCli {
 // the callback's allocations from everyone else's.
 bool InPlayCallback();
 
+// The server runs a graph's callbacks one after another, ordered through semaphores in shared memory that
+// ThreadSanitizer does not see. Callbacks of clients in one process (a test's beside the play client)
+// call these at their start and end so that it sees the order too; they do nothing in other builds.
+void EnterGraphCallback();
+void LeaveGraphCallback();
+
 class PlayJackClient {
  public:
   static constexpr const char* kClientName = "TarvikOrvo";
@@ -55,7 +61,14 @@ class PlayJackClient {
   // The effect must run at ServerRate(); it stays in use until the next Prepare or destruction.
   void Prepare(orvo_host::EffectInstance& effect);
 
+  // Before Activate: the callback also measures its thread's CPU time and context switches (two more
+  // system calls a period), for Costs.
+  void MeasureCosts() { measureCosts_ = true; }
   void Activate();
+  // Locks the process's pages in memory, the client's threads' stacks included, so that no period waits
+  // for a page to come back; after Activate and once everything the callback touches is in place. False
+  // when the system refuses (the locked-memory limit, ulimit -l): playing goes on unlocked.
+  bool LockMemory();
   // Connects each source to one of the inputs in order (the last source feeds any inputs left), and the
   // outputs in order to the destinations. Empty lists: the first physical capture and playback ports.
   void ConnectInputs(std::vector<std::string> sources);
@@ -75,12 +88,16 @@ class PlayJackClient {
   bool ServerGone() const { return serverGone_.load(std::memory_order_acquire); }
   const char* ServerGoneReason() const { return goneReason_; }
 
-  // Stops the callbacks (once the server has gone, by closing the client); after it, Times may be read.
+  // Stops the callbacks (once the server has gone, by closing the client); after it, Costs may be read.
   void Deactivate();
-  const CallbackTimes& Times() const {
+  const CallbackCosts& Costs() const {
     periods_.load(std::memory_order_acquire);  // everything the callbacks wrote happened before this
-    return times_;
+    return costs_;
   }
+
+  // The handler registered for the server's new sample rate; public so that a test can call it as the
+  // server would (a server with the dummy backend cannot change its rate while it runs).
+  static int OnSampleRate(jack_nframes_t rate, void* self);
 
  private:
   enum Stage { kNeedsPrepare, kRunning };
@@ -91,7 +108,6 @@ class PlayJackClient {
 
   static int OnProcess(jack_nframes_t frames, void* self);
   static int OnBufferSize(jack_nframes_t frames, void* self);
-  static int OnSampleRate(jack_nframes_t rate, void* self);
   static int OnXrun(void* self);
   static void OnShutdown(jack_status_t code, const char* reason, void* self);
   static void OnLatency(jack_latency_callback_mode_t mode, void* self);
@@ -114,7 +130,8 @@ class PlayJackClient {
   std::atomic<int> xruns_{0};
   std::atomic<bool> serverGone_{false};
   char goneReason_[160] = {};
-  CallbackTimes times_;
+  bool measureCosts_ = false;  // set before the callbacks start
+  CallbackCosts costs_;
   std::atomic<int64_t> periods_{0};  // counted at the end of each callback, after its times
 };
 

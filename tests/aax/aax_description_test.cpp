@@ -1,12 +1,12 @@
 // The effect description, the exports and the module objects' interface queries.
 #include <gtest/gtest.h>
 
-#include "aax/aax_describe.h"
 #include "aax/aax_effect_gui.h"
 #include "aax/aax_effect_parameters.h"
 #include "host/host_controller.h"
 #include "host/host_description.h"
 #include "host/stdout_capture.h"
+#include "module/aax_describe.h"
 
 namespace {
 

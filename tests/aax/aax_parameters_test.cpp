@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "aax/aax_describe.h"
+#include "module/aax_describe.h"
 #include "plugin/tarvik_orvo.h"
 #include "tests/aax/aax_test_support.h"
 

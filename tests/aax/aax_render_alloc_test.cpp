@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "aax/aax_describe.h"
+#include "module/aax_describe.h"
 #include "plugin/tarvik_orvo.h"
 #include "tests/aax/aax_test_support.h"
 #include "tests/support/allocation_counter.h"

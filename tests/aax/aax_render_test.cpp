@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "aax/aax_describe.h"
+#include "module/aax_describe.h"
 #include "plugin/tarvik_orvo.h"
 #include "tests/aax/aax_test_support.h"
 

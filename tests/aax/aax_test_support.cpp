@@ -1,6 +1,6 @@
 #include "tests/aax/aax_test_support.h"
 
-#include "aax/aax_describe.h"
+#include "module/aax_describe.h"
 
 namespace aax_test {
 

@@ -1,7 +1,9 @@
 // `orvo-host edit` under a private Xvfb server: xdotool clicks the foot switch and drags the Level knob in
 // the real window; what orvo-host prints and what a screenshot of the window shows must agree, and Ctrl-C
-// ends it with the state written. Skipped, saying why, when Xvfb or xdotool is not installed.
+// ends it with the state written. `orvo-host play --edit` likewise, on a private dummy JACK server, where
+// the drag must reach the sound. Skipped, saying why, when Xvfb, xdotool or jackd is not installed.
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -222,6 +225,126 @@ TEST(EditXvfb, AClosedTerminalSavesTheStateAsCtrlCDoes) {
   const std::string document((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
   EXPECT_NE(document.find("\"Level\",\"value\":25.0"), std::string::npos) << document;
   fs::remove_all(folder);
+}
+
+// A JACK client of the test's own: a steady 220 Hz tone out of `tone`, and the peak of what comes back on
+// `in_1` and `in_2`.
+class ToneAndMeter {
+ public:
+  explicit ToneAndMeter(const std::string& server) {
+    jack_set_error_function([](const char*) {});
+    const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+    for (int tries = 0; tries < 500 && !client_; ++tries) {
+      client_ = jack_client_open("orvo-e2e", options, nullptr, server.c_str());
+      if (!client_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!client_) return;
+    tone_ = jack_port_register(client_, "tone", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    in_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    in_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(
+        client_, [](jack_nframes_t n, void* self) { return static_cast<ToneAndMeter*>(self)->Process(n); },
+        this);
+    jack_activate(client_);
+  }
+  ~ToneAndMeter() {
+    if (client_) jack_client_close(client_);
+  }
+  bool Running() const { return client_ != nullptr; }
+
+  // The highest peak that came back over the next `seconds`.
+  float PeakOver(double seconds) {
+    peak_ = 0.0f;
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return peak_;
+  }
+
+ private:
+  int Process(jack_nframes_t n) {
+    auto* out = static_cast<float*>(jack_port_get_buffer(tone_, n));
+    for (jack_nframes_t i = 0; i < n; ++i, ++phase_)
+      out[i] = 0.25f * static_cast<float>(std::sin(2 * M_PI * 220.0 * static_cast<double>(phase_) / 48000.0));
+    float peak = peak_;
+    for (jack_port_t* port : in_) {
+      const auto* in = static_cast<const float*>(jack_port_get_buffer(port, n));
+      for (jack_nframes_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(in[i]));
+    }
+    peak_ = peak;
+    return 0;
+  }
+
+  jack_client_t* client_ = nullptr;
+  jack_port_t* tone_ = nullptr;
+  jack_port_t* in_[2] = {};
+  int64_t phase_ = 0;
+  std::atomic<float> peak_{0.0f};
+};
+
+// The editor beside play: a drag of the Level knob in the real window changes the level of what play
+// sends out, and Ctrl-C ends it with the dragged value in the saved state.
+TEST(PlayEditXvfb, DraggingTheKnobChangesTheLiveSound) {
+  if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("jackd"))
+    GTEST_SKIP() << "Xvfb, xdotool or jackd is not installed";
+  Child server({"Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {}, false);
+  ASSERT_TRUE(server.WaitFor("\n")) << "Xvfb did not start";
+  const std::string display = ":" + server.text.substr(0, server.text.find('\n'));
+  const std::string jackName = "orvo-e2e-" + std::to_string(getpid());
+  // Its messages (an xrun on a busy machine, say) go nowhere, so that it never waits on a full pipe.
+  Child jackd({"sh", "-c", "exec jackd -n " + jackName + " -d dummy -r 48000 -p 256 >/dev/null 2>&1"}, {},
+              false);
+  // Stopped with SIGTERM, after its clients: a killed server would stay in JACK's list of servers.
+  struct StopGently {
+    Child& child;
+    ~StopGently() {
+      if (child.pid <= 0) return;
+      kill(child.pid, SIGTERM);
+      waitpid(child.pid, nullptr, 0);
+      child.pid = -1;
+    }
+  } stopJackd{jackd};
+  ToneAndMeter meter(jackName);
+  ASSERT_TRUE(meter.Running()) << "jackd did not come up";
+
+  const fs::path state = fs::temp_directory_path() / ("orvo-play-" + std::to_string(getpid()) + ".state");
+  Child host({std::string(ORVO_BIN_DIR) + "/orvo-host", "play", "--edit", "--set", "Level=25", "--set",
+              "Analog Hiss=off", "--in", "orvo-e2e:tone", "--out", "orvo-e2e:in_1", "--out", "orvo-e2e:in_2",
+              "--save-state", state.string()},
+             {"DISPLAY=" + display, "JACK_DEFAULT_SERVER=" + jackName}, true);
+  int litLamp = 0;
+  for (int tries = 0; tries < 200 && litLamp < 100; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::vector<uint32_t> shown = Screenshot(display);
+    if (!shown.empty()) litLamp = LampBrightness(shown);
+  }
+  if (litLamp < 100) host.WaitFor("\x01", 1.0);  // what it said, if it ended
+  ASSERT_GE(litLamp, 100) << "the editor never showed a lit lamp: " << host.text
+                          << (Screenshot(display).empty() ? "(and the test cannot reach the display either)"
+                                                          : "");
+
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the effect settles on the tone
+  const float before = meter.PeakOver(0.5);
+  // Level from 25 (position 0.5) to position 0.7, as in the edit test above.
+  XDo(display,
+      "mousemove 65 110 sleep 0.3 mousedown 1 mousemove 65 90 mousemove 65 70 mousemove 65 50 "
+      "mousemove 65 30 mouseup 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const float after = meter.PeakOver(0.5);
+  EXPECT_GT(before, 0.01f) << host.text;
+
+  kill(host.pid, SIGINT);
+  EXPECT_EQ(host.Wait(), 0) << host.text;
+  EXPECT_NE(host.text.find("saved "), std::string::npos) << host.text;
+  std::ifstream saved(state, std::ios::binary);
+  const std::string document((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  const size_t at = document.find("\"Level\",\"value\":");
+  ASSERT_NE(at, std::string::npos) << document;
+  const double level = std::atof(document.c_str() + at + 16);
+  EXPECT_NEAR(std::sqrt(level / 100.0), 0.7, 0.002) << document;
+  // The output's power follows Level (render of the same tone says so): from 25 to the dragged value
+  // the tone comes out 10 log10(level / 25) dB louder.
+  EXPECT_NEAR(20 * std::log10(after / before), 10 * std::log10(level / 25), 0.3)
+      << before << " then " << after;
+  fs::remove(state);
 }
 
 TEST(EditXvfb, WithoutADisplayOneClearMessageAndStatusTwo) {

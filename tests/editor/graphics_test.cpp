@@ -4,7 +4,6 @@
 #include <atomic>
 #include <thread>
 
-#include "aax/aax_wrappers.h"
 #include "framework/drawing_layer.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -504,27 +503,20 @@ TEST_F(EditorTest, ControlsWithDisagreeingRangesSettleAfterOnePass) {
 namespace {
 
 // A host view that reports its own modifier bits and may claim parameter clicks.
-class FakeHostView : public AAX_IViewContainerHost {
+class FakeHostView : public IHostView {
  public:
-  AAX_Result QueryInterface(const AAX_Uid& iid, void** out) override {
-    *out = iid == aax_uid::kViewContainer ? this : nullptr;
-    return *out != nullptr ? aax_status::kOk : aax_status::kNoInterface;
-  }
-  uint32_t AddRef() override { return 1; }
-  uint32_t Release() override { return 1; }
-  void* NativeView() override { return nullptr; }
-  AAX_Result GetModifiers(uint32_t* modifiers) override {
+  int32_t GetModifiers(uint32_t* modifiers) const override {
     *modifiers = 0x100;
-    return aax_status::kOk;
+    return 0;
   }
-  AAX_Result SetViewSize(float, float) override { return aax_status::kOk; }
-  AAX_Result ParameterMouseDown(const char* id, uint32_t modifiers) override {
+  int32_t SetViewSize(float, float) override { return 0; }
+  int32_t ParameterMouseDown(const char* id, uint32_t modifiers) override {
     offered.push_back(std::string(id) + ":" + std::to_string(modifiers));
     return answer;
   }
 
   std::vector<std::string> offered;
-  AAX_Result answer = 1;
+  int32_t answer = 1;
 };
 
 }  // namespace
@@ -532,8 +524,7 @@ class FakeHostView : public AAX_IViewContainerHost {
 TEST_F(EditorTest, WithAHostViewParameterClicksAreOfferedToTheHostFirst) {
   Stack s;
   FakeHostView host;
-  AAX_VViewContainer container(&host);
-  s.graphics.SetHostView(&container);
+  s.graphics.SetHostView(&host);
   s.Clean();
   MouseMods mods = Left();
   mods.shift = true;

@@ -11,12 +11,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "host/cli/audio_file.h"
 #include "host/cli/heap_hook.h"
 #include "host/cli/play_dummy_server.h"
 #include "host/cli/play_jack_client.h"
+#include "host/cli/play_prepare.h"
 #include "host/editor_view.h"
 #include "host/orvo_host.h"
 #include "tests/cli/cli_run_support.h"
@@ -30,6 +33,15 @@ void CountCallbackAllocation() {
 
 namespace OrvoCli {
 namespace {
+
+// A sanitizer's checks slow the callback several times over: its times are reported, not held.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 
 std::string ServerName(const char* what) {
   return std::string("orvo-test-") + what + "-" + std::to_string(getpid());
@@ -144,6 +156,7 @@ class Rig {
 
  private:
   int Play(jack_nframes_t n) {
+    EnterGraphCallback();
     const int64_t now = jack_last_frame_time(player_);
     if (go_ && start_ < 0) start_ = now;
     for (int c = 0; c < 2; ++c) {
@@ -154,11 +167,13 @@ class Rig {
             at >= 0 && at < frames_ && c < channels_ ? input_[static_cast<size_t>(at) * channels_ + c] : 0.0f;
       }
     }
+    LeaveGraphCallback();
     return 0;
   }
   int Record(jack_nframes_t n) {
     const int64_t start = start_;
     if (start < 0) return 0;
+    EnterGraphCallback();
     const int64_t at = jack_last_frame_time(recorder_) - start;
     for (int c = 0; c < 2; ++c) {
       const auto* b = static_cast<const float*>(jack_port_get_buffer(in_[c], n));
@@ -166,6 +181,7 @@ class Rig {
         recorded_[static_cast<size_t>(at + i) * 2 + c] = b[i];
     }
     recordedFrames_ = static_cast<int>(std::min<int64_t>(at + n, frames_));
+    LeaveGraphCallback();
     return 0;
   }
 
@@ -322,6 +338,70 @@ TEST(PlayJack, FollowsTheServersNewPeriod) {
   EXPECT_GT(peak, 0.01f);
 }
 
+// The server's new sample rate, as the handler the client registers hears it (a server with the dummy
+// backend cannot change its rate while it runs, so the test calls the handler as the server would): the
+// callback falls silent and asks to be prepared; the interface thread's answer is a new instance at that
+// rate with the old one's state, which the callback then plays through. No allocation in the callback.
+TEST(PlayJack, ANewSampleRateBringsANewInstanceWithTheOldState) {
+  DummyJackServer server(ServerName("rate"), 48000, 256);
+  Rig rig(server.Name(), Plucks(2, 48000 * 4, 0), 2);
+  PlayJackClient client(server.Name(), 2);
+  const auto module = orvo_host::Module::Open(std::string(ORVO_BIN_DIR) + "/TarvikOrvo.aaxplugin", true);
+  std::unique_ptr<orvo_host::EffectInstance> effect =
+      module->CreateInstance(orvo_host::Layout::Stereo, client.ServerRate());
+  effect->SetParameter("Sustain", "80");
+  std::fflush(stdout);
+  const int savedStdout = dup(STDOUT_FILENO);
+  freopen("/dev/null", "w", stdout);  // the module's line per block
+  client.Prepare(*effect);
+  client.Activate();
+  client.ConnectInputs({"orvo-test-player:out_1", "orvo-test-player:out_2"});
+  client.ConnectOutputs({"orvo-test-recorder:in_1", "orvo-test-recorder:in_2"});
+  ASSERT_TRUE(rig.StartWhenConnected(2));
+  callbackAllocations = 0;
+  orvo_heap::SetAllocationHook(&CountCallbackAllocation);
+  const auto wait = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+  };
+  const auto peakOver = [&client](int ms) {
+    client.TakeOutputPeak();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return client.TakeOutputPeak();
+  };
+  const float before = peakOver(300);
+
+  PlayJackClient::OnSampleRate(44100, &client);
+  const bool asked = wait([&] { return client.NeedsPrepare(); });
+  const float whileAsking = peakOver(100);
+  std::unique_ptr<orvo_host::EffectInstance> fresh = PrepareForServer(client, *module, 2, *effect);
+  const bool renewed = fresh != nullptr;
+  if (renewed) effect = std::move(fresh);
+  const float after = peakOver(300);
+  // The same rate again: the instance is only prepared.
+  PlayJackClient::OnSampleRate(44100, &client);
+  const bool keptRunning = !client.NeedsPrepare();
+
+  client.Deactivate();
+  orvo_heap::SetAllocationHook(nullptr);
+  std::fflush(stdout);
+  dup2(savedStdout, STDOUT_FILENO);
+  close(savedStdout);
+  EXPECT_GT(before, 0.01f);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(client.ServerRate(), 44100);
+  EXPECT_EQ(whileAsking, 0.0f);
+  ASSERT_TRUE(renewed);
+  EXPECT_EQ(effect->SampleRate(), 44100.0);
+  EXPECT_GT(after, 0.01f);
+  EXPECT_TRUE(keptRunning);
+  std::string sustain;
+  for (const orvo_host::ParameterInfo& p : effect->Parameters())
+    if (p.name == "Sustain") sustain = p.valueText;
+  EXPECT_EQ(sustain, "80.00%");
+  EXPECT_EQ(callbackAllocations.load(), 0);
+}
+
 // Lines on standard input set parameters while it plays; a bad one is reported and playing goes on.
 TEST(PlayJack, SetsParametersFromLinesOnStandardInput) {
   ScratchDir dir;
@@ -367,17 +447,76 @@ TEST(PlayJack, ServerGoingAwayEndsInOneLineWithTheStateSaved) {
   EXPECT_NE(shown.out.find("80.00%"), std::string::npos) << shown.out;
 }
 
+// Xruns the server reports over `seconds` with jack_metro, a client that does next to nothing, as its only
+// other client: what this machine gives any client. -1 when jack_metro is not installed.
+int MetroBaselineXruns(const std::string& server, double seconds) {
+  const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+  jack_client_t* observer = jack_client_open("orvo-test-observer", options, nullptr, server.c_str());
+  if (!observer) return -1;
+  std::atomic<int> xruns{0};
+  jack_set_xrun_callback(
+      observer, [](void* n) { return static_cast<std::atomic<int>*>(n)->fetch_add(1), 0; }, &xruns);
+  jack_activate(observer);
+  const pid_t metro = fork();
+  if (metro == 0) {
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    execlp("jack_metro", "jack_metro", "-b", "120", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  bool running = false;
+  for (int i = 0; i < 500 && !running; ++i) {
+    const char** ports = jack_get_ports(observer, "^metro:", nullptr, 0);
+    running = ports != nullptr;
+    jack_free(ports);
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  xruns = 0;
+  if (running) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const int counted = xruns;
+  kill(metro, SIGTERM);
+  waitpid(metro, nullptr, 0);
+  jack_client_close(observer);
+  return running ? counted : -1;
+}
+
+std::string Spread(const CallbackTimes& times) {
+  char text[120];
+  std::snprintf(text, sizeof text, "median %lld us, 99.9%% %lld us, max %.1f us",
+                static_cast<long long>(times.PercentileMicroseconds(0.5)),
+                static_cast<long long>(times.PercentileMicroseconds(0.999)), times.MaxNanoseconds() / 1000.0);
+  return text;
+}
+
+std::string Describe(const CallbackCost& cost) {
+  char text[120];
+  std::snprintf(text, sizeof text, "%.1f us wall, %.1f us CPU, %ld voluntary, %ld involuntary, %ld faults",
+                cost.wallNs / 1000.0, cost.cpuNs / 1000.0, cost.voluntary, cost.involuntary, cost.faults);
+  return text;
+}
+
 // The play client in-process at 64 frames while this thread, as the interface thread, drags the Level
-// knob up and down without pause and saves the state every second: no xrun, no allocation in the
-// callback, and the callback's times. ORVO_PLAY_SECONDS sets the length (default 3; the README's
-// figures come from scripts/play-realtime.sh, 60 s).
+// knob up and down without pause and saves the state every second; then jack_metro alone on the same
+// server for as long, as the machine's baseline. ORVO_PLAY_SECONDS sets the length (default 3; the
+// README's figures come from scripts/play-realtime.sh, 60 s).
+// What holds on any machine is asserted: no allocation in the callback, no wait (voluntary context
+// switch) in it while the interface thread is idle, and the 99.9th percentile of its CPU time under a
+// quarter of the period. While the interface thread drags and saves, the callback does now and then wait:
+// the plug-in's render takes the plug-in's lock, which a gesture or a state save holds for some
+// microseconds; those waits are counted. The maximum CPU time takes in interrupt work the kernel charges
+// to whichever thread it interrupted, and the wall time and the xruns depend on the machine letting a
+// real-time thread run when it should: those are asserted only with ORVO_PLAY_STRICT=1.
 TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
   const char* env = std::getenv("ORVO_PLAY_SECONDS");
   const double seconds = env ? std::atof(env) : 3.0;
+  const char* strictEnv = std::getenv("ORVO_PLAY_STRICT");
+  const bool strict = strictEnv && std::string(strictEnv) == "1";
   DummyJackServer server(ServerName("realtime"), 48000, 64);
+  constexpr int64_t kQuarterPeriodNs = 1333333 / 4;
   std::vector<float> plucks = Plucks(2, 48000 * 2, 0);
   for (float& v : plucks) v *= 0.5f;
-  Rig rig(server.Name(), plucks, 2);  // the player loops nothing: two seconds of plucks, then silence
+  std::optional<Rig> rig(std::in_place, server.Name(), plucks, 2);  // two seconds of plucks, then silence
   PlayJackClient client(server.Name(), 2);
   auto module = orvo_host::Module::Open(std::string(ORVO_BIN_DIR) + "/TarvikOrvo.aaxplugin", true);
   auto effect = module->CreateInstance(orvo_host::Layout::Stereo, client.ServerRate());
@@ -385,15 +524,20 @@ TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
   const int savedStdout = dup(STDOUT_FILENO);
   freopen("/dev/null", "w", stdout);  // the module's line per block
   client.Prepare(*effect);
+  client.MeasureCosts();
   client.Activate();
   client.ConnectInputs({"orvo-test-player:out_1", "orvo-test-player:out_2"});
   client.ConnectOutputs({"orvo-test-recorder:in_1", "orvo-test-recorder:in_2"});
-  ASSERT_TRUE(rig.StartWhenConnected(2));
+  ASSERT_TRUE(rig->StartWhenConnected(2));
 
   orvo_host::EditorView view(*effect);
   view.OpenHeadless();
+  const bool locked = client.LockMemory();
   callbackAllocations = 0;
   orvo_heap::SetAllocationHook(&CountCallbackAllocation);
+  // A second with the interface thread idle: the callback, meeting no lock held, never waits.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const int64_t waitedWhileIdle = client.Costs().CallbacksThatWaited();
   int saves = 0, gestures = 0;
   const auto start = std::chrono::steady_clock::now();
   auto nextSave = start + std::chrono::seconds(1);
@@ -420,24 +564,41 @@ TEST(PlayJack, DraggingTheEditorNeverStallsTheCallback) {
   std::fflush(stdout);
   dup2(savedStdout, STDOUT_FILENO);
   close(savedStdout);
+  // The machine's baselines on the same server, as long: jack_metro in TarvikOrvo's place beside the
+  // test's player and recorder, then jack_metro alone.
+  const int besideRig = MetroBaselineXruns(server.Name(), seconds);
+  rig.reset();
+  const int alone = MetroBaselineXruns(server.Name(), seconds);
 
-  const CallbackTimes& times = client.Times();
+  const CallbackCosts& costs = client.Costs();
   std::printf(
-      "%.0f s at 64 frames (1333 us): %lld callbacks, %d xruns, %lld allocations in the callback, %d "
-      "gestures, %d state saves; callback median %lld us, 99.9%% %lld us, max %.1f us\n",
-      seconds, static_cast<long long>(times.Count()), client.Xruns(),
-      static_cast<long long>(callbackAllocations.load()), gestures, saves,
-      static_cast<long long>(times.PercentileMicroseconds(0.5)),
-      static_cast<long long>(times.PercentileMicroseconds(0.999)), times.MaxNanoseconds() / 1000.0);
+      "1 s idle, then %.0f s dragged, at 64 frames (1333 us), memory %s: %lld callbacks, %d xruns, %lld "
+      "allocations in the callback, %d gestures, %d state saves\n"
+      "  wall time  %s\n  CPU time   %s\n"
+      "  in the callback: %lld voluntary context switches (in %lld callbacks), %lld involuntary, %lld page "
+      "faults; %lld callbacks off the CPU for more than 100 us, %lld of them preempted by another thread\n"
+      "  slowest: %s\n  busiest: %s\n  slowest that waited: %s\n"
+      "  baseline on the same server for %.0f s each: jack_metro in TarvikOrvo's place %d xruns, jack_metro "
+      "alone %d xruns\n",
+      seconds, locked ? "locked" : "not locked", static_cast<long long>(costs.Wall().Count()), client.Xruns(),
+      static_cast<long long>(callbackAllocations.load()), gestures, saves, Spread(costs.Wall()).c_str(),
+      Spread(costs.Cpu()).c_str(), static_cast<long long>(costs.VoluntarySwitches()),
+      static_cast<long long>(costs.CallbacksThatWaited()),
+      static_cast<long long>(costs.InvoluntarySwitches()), static_cast<long long>(costs.PageFaults()),
+      static_cast<long long>(costs.Stalls()), static_cast<long long>(costs.PreemptedStalls()),
+      Describe(costs.Slowest()).c_str(), Describe(costs.Busiest()).c_str(),
+      Describe(costs.SlowestThatWaited()).c_str(), seconds, besideRig, alone);
   EXPECT_GT(effect->SetValueRequests().size(), 100u);  // the drags reached the parameters
   EXPECT_EQ(callbackAllocations.load(), 0);
-  EXPECT_GT(times.Count(), static_cast<int64_t>(seconds * 48000 / 64 * 0.9));
-  // No xrun and a callback under a quarter of the period are held in the measured run only: on a busy
-  // machine the dummy server reports xruns with a client that does nothing, and a short run can be
-  // preempted by its neighbours.
-  if (env) {
+  EXPECT_EQ(waitedWhileIdle, 0);
+  if (!kSanitized) {
+    EXPECT_LT(costs.Cpu().PercentileMicroseconds(0.999) * 1000, kQuarterPeriodNs);
+  }
+  EXPECT_GT(costs.Wall().Count(), static_cast<int64_t>(seconds * 48000 / 64 * 0.9));
+  if (strict) {
+    EXPECT_LT(costs.Cpu().MaxNanoseconds(), kQuarterPeriodNs);
     EXPECT_EQ(client.Xruns(), 0);
-    EXPECT_LT(times.MaxNanoseconds(), 1333333 / 4);
+    EXPECT_LT(costs.Wall().MaxNanoseconds(), kQuarterPeriodNs);
   }
 }
 

@@ -1,19 +1,27 @@
-// The LV2 interface binary as a host drives it, on a private Xvfb server with a parent window of the test's
-// own: its size, port writes with touch brackets for a drag in the real window, port events for every
-// control port, instantiation without a display or with a bad parent, and many open/close cycles while a
-// plug-in instance renders on another thread. Skipped, saying why, when Xvfb or xdotool is not installed.
+// The LV2 interface as a host drives it: found through lilv in the build's bundle folder (the plug-in's
+// interface, its class and binary as the bundle describes them), loaded with dlopen, on a private Xvfb
+// server with a parent window of the test's own: its size, port writes with touch brackets for a drag in the
+// real window, port events for every control port, instantiation without a display or with a bad parent, and
+// many open/close cycles while a plug-in instance renders on another thread. Skipped, saying why, when Xvfb
+// or xdotool is not installed.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,19 +84,67 @@ class UiRig : public ::testing::Test {
     xcb_map_window(connection, parent);
     xcb_flush(connection);
 
-    library = dlopen((std::string(ORVO_LV2_DIR) + "/tarvikorvo.lv2/tarvikorvo_ui.so").c_str(), RTLD_NOW);
+    FindUi();
+    if (HasFatalFailure()) return;
+    library = dlopen(binaryPath.c_str(), RTLD_NOW);
     ASSERT_NE(library, nullptr) << dlerror();
     auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library, "lv2ui_descriptor"));
     ASSERT_NE(entry, nullptr);
     descriptor = entry(0);
     ASSERT_NE(descriptor, nullptr);
+    EXPECT_STREQ(descriptor->URI, uiUri.c_str());
     EXPECT_EQ(entry(1), nullptr);
     idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
     ASSERT_NE(idle, nullptr);
   }
 
+  // The interface both plug-ins name, through lilv with the build's bundle folder as the only search path:
+  // an X11 interface, its binary and bundle as the description gives them.
+  void FindUi() {
+    world = lilv_world_new();
+    LilvNode* path = lilv_new_string(world, ORVO_LV2_DIR);
+    lilv_world_set_option(world, LILV_OPTION_LV2_PATH, path);
+    lilv_node_free(path);
+    lilv_world_load_all(world);
+    const LilvPlugins* plugins = lilv_world_get_all_plugins(world);
+    LilvNode* x11 = lilv_new_uri(world, LV2_UI__X11UI);
+    for (const char* uri : {orvo_lv2::kMonoUri, orvo_lv2::kStereoUri}) {
+      LilvNode* pluginUri = lilv_new_uri(world, uri);
+      const LilvPlugin* plugin = lilv_plugins_get_by_uri(plugins, pluginUri);
+      lilv_node_free(pluginUri);
+      ASSERT_NE(plugin, nullptr) << uri;
+      LilvUIs* uis = lilv_plugin_get_uis(plugin);
+      ASSERT_NE(uis, nullptr) << uri << " has no interface";
+      EXPECT_EQ(lilv_uis_size(uis), 1u) << uri;
+      const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
+      EXPECT_TRUE(lilv_ui_is_a(ui, x11)) << uri;
+      const std::string found = lilv_node_as_uri(lilv_ui_get_uri(ui));
+      if (uiUri.empty()) {
+        uiUri = found;
+        char* binary = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(ui)), nullptr);
+        char* bundle = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_bundle_uri(ui)), nullptr);
+        binaryPath = binary;
+        bundlePath = bundle;
+        lilv_free(binary);
+        lilv_free(bundle);
+      }
+      EXPECT_EQ(found, uiUri) << "both plug-ins name the same interface";
+      lilv_uis_free(uis);
+    }
+    // How a host that does not embed finds out that the interface can show itself.
+    LilvNode* uiNode = lilv_new_uri(world, uiUri.c_str());
+    LilvNode* extensionData = lilv_new_uri(world, LV2_CORE__extensionData);
+    LilvNode* show = lilv_new_uri(world, LV2_UI__showInterface);
+    declaresShow = lilv_world_ask(world, uiNode, extensionData, show);
+    lilv_node_free(show);
+    lilv_node_free(extensionData);
+    lilv_node_free(uiNode);
+    lilv_node_free(x11);
+  }
+
   void TearDown() override {
     if (library != nullptr) dlclose(library);
+    if (world != nullptr) lilv_world_free(world);
     if (connection != nullptr) xcb_disconnect(connection);
     if (server > 0) {
       kill(server, SIGTERM);
@@ -96,14 +152,34 @@ class UiRig : public ::testing::Test {
     }
   }
 
-  LV2UI_Handle Open(HostSide& host, uintptr_t parentId, LV2UI_Widget* widget) {
+  // title: the window title the host passes among its options (ui:windowTitle); none when null.
+  LV2UI_Handle Open(HostSide& host, uintptr_t parentId, LV2UI_Widget* widget, const char* title = nullptr) {
     touch = {&host, HostSide::Touch};
     resize = {&host, HostSide::Resize};
+    map = {&uris, [](LV2_URID_Map_Handle self, const char* uri) {
+             auto& known = *static_cast<std::vector<std::string>*>(self);
+             for (size_t i = 0; i < known.size(); ++i)
+               if (known[i] == uri) return static_cast<LV2_URID>(i + 1);
+             known.emplace_back(uri);
+             return static_cast<LV2_URID>(known.size());
+           }};
+    const LV2_Options_Option options[] = {
+        {LV2_OPTIONS_INSTANCE, 0, map.map(map.handle, LV2_UI__windowTitle),
+         title != nullptr ? static_cast<uint32_t>(std::strlen(title) + 1) : 0,
+         map.map(map.handle, LV2_ATOM__String), title},
+        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
     const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(parentId)};
     const LV2_Feature touchFeature{LV2_UI__touch, &touch};
     const LV2_Feature resizeFeature{LV2_UI__resize, &resize};
-    const LV2_Feature* features[] = {&parentFeature, &touchFeature, &resizeFeature, nullptr};
-    return descriptor->instantiate(descriptor, orvo_lv2::kMonoUri, ORVO_LV2_DIR, HostSide::Write, &host,
+    const LV2_Feature mapFeature{LV2_URID__map, &map};
+    const LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+    const LV2_Feature* features[] = {&parentFeature,
+                                     &touchFeature,
+                                     &resizeFeature,
+                                     &mapFeature,
+                                     title != nullptr ? &optionsFeature : nullptr,
+                                     nullptr};
+    return descriptor->instantiate(descriptor, orvo_lv2::kMonoUri, bundlePath.c_str(), HostSide::Write, &host,
                                    widget, features);
   }
 
@@ -114,11 +190,13 @@ class UiRig : public ::testing::Test {
     }
   }
 
-  std::vector<uint8_t> Pixels() {
+  std::vector<uint8_t> Pixels(xcb_window_t window = 0) {
     std::vector<uint8_t> pixels;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, parent, 0, 0, kWidth, kHeight, ~0u),
-        nullptr);
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                          window != 0 ? window : parent, 0, 0, kWidth, kHeight, ~0u),
+                            nullptr);
     if (reply != nullptr) {
       const uint8_t* data = xcb_get_image_data(reply);
       pixels.assign(data, data + xcb_get_image_data_length(reply));
@@ -131,11 +209,16 @@ class UiRig : public ::testing::Test {
   pid_t server = -1;
   xcb_connection_t* connection = nullptr;
   xcb_window_t parent = 0;
+  LilvWorld* world = nullptr;
+  std::string uiUri, binaryPath, bundlePath;
+  bool declaresShow = false;
   void* library = nullptr;
   const LV2UI_Descriptor* descriptor = nullptr;
   const LV2UI_Idle_Interface* idle = nullptr;
   LV2UI_Touch touch{};
   LV2UI_Resize resize{};
+  std::vector<std::string> uris;
+  LV2_URID_Map map{};
 };
 
 TEST_F(UiRig, ShowsEveryPortAndWritesWhatTheUserTurns) {
@@ -181,17 +264,141 @@ TEST_F(UiRig, ShowsEveryPortAndWritesWhatTheUserTurns) {
   descriptor->cleanup(ui);
 }
 
+// Each refusal says why on one line of its own, and the host carries on.
 TEST_F(UiRig, WithoutADisplayOrWithABadParentThereIsNoInterface) {
   HostSide host;
   LV2UI_Widget widget = nullptr;
-  EXPECT_EQ(Open(host, 0, &widget), nullptr);
-  EXPECT_EQ(Open(host, 0x3FFFFFF, &widget), nullptr);  // no such window
-  unsetenv("DISPLAY");
-  EXPECT_EQ(Open(host, parent, &widget), nullptr);
-  setenv("DISPLAY", display.c_str(), 1);
+  const struct {
+    const char* what;
+    uintptr_t parent;
+    bool display;
+  } cases[] = {{"no such parent window", 0x3FFFFFF, true},
+               {"no display, a parent", parent, false},
+               {"no display, no parent", 0, false}};
+  for (const auto& c : cases) {
+    if (!c.display) unsetenv("DISPLAY");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Open(host, c.parent, &widget), nullptr) << c.what;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+    setenv("DISPLAY", display.c_str(), 1);
+  }
   LV2UI_Handle ui = Open(host, parent, &widget);
   ASSERT_NE(ui, nullptr);
   descriptor->cleanup(ui);
+}
+
+// The top-level windows on the screen: with no window manager, the root's children.
+std::vector<xcb_window_t> TopWindows(xcb_connection_t* connection) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  std::vector<xcb_window_t> windows;
+  if (xcb_query_tree_reply_t* tree =
+          xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr)) {
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    windows.assign(children, children + xcb_query_tree_children_length(tree));
+    std::free(tree);
+  }
+  return windows;
+}
+
+std::string WindowName(xcb_connection_t* connection, xcb_window_t window) {
+  std::string name;
+  if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256),
+          nullptr)) {
+    name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                static_cast<size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+  }
+  return name;
+}
+
+// What a window manager sends when the user clicks a window's close button.
+void AskToClose(xcb_connection_t* connection, xcb_window_t window) {
+  auto atom = [&](const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return value;
+  };
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = atom("WM_PROTOCOLS");
+  message.data.data32[0] = atom("WM_DELETE_WINDOW");
+  xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+}
+
+// A host that does not embed gives no parent and shows the interface through ui:showInterface: the pedal
+// opens in a top-level window of its own, titled as the host asks, shows port values, and goes when the
+// host hides it or the user closes it (then idle says so, and the host may show it again).
+TEST_F(UiRig, ShowsItselfInAWindowOfItsOwnWhenTheHostDoesNotEmbed) {
+  EXPECT_TRUE(declaresShow);
+  const auto* show =
+      static_cast<const LV2UI_Show_Interface*>(descriptor->extension_data(LV2_UI__showInterface));
+  ASSERT_NE(show, nullptr);
+  const std::vector<xcb_window_t> before = TopWindows(connection);
+  auto shownWindow = [&]() -> xcb_window_t {
+    for (xcb_window_t w : TopWindows(connection))
+      if (std::find(before.begin(), before.end(), w) == before.end()) return w;
+    return 0;
+  };
+  // The interface's own connection tells the server; this one hears of it a moment later.
+  auto goneSoon = [&] {
+    for (int i = 0; i < 100 && shownWindow() != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return shownWindow() == 0;
+  };
+
+  for (const char* title : {static_cast<const char*>(nullptr), "Guitar: TarvikOrvo Mono"}) {
+    HostSide host;
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle ui = Open(host, 0, &widget, title);
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(widget, nullptr);
+    EXPECT_EQ(shownWindow(), 0u) << "nothing shows before the host asks";
+
+    ASSERT_EQ(show->show(ui), 0);
+    EXPECT_EQ(show->show(ui), 0) << "showing a shown interface changes nothing";
+    Pump(ui);
+    const xcb_window_t window = shownWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(WindowName(connection, window), title != nullptr ? title : "TarvikOrvo Mono");
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->width, kWidth);
+    EXPECT_EQ(geometry->height, kHeight);
+    std::free(geometry);
+    const std::vector<uint8_t> drawn = Pixels(window);
+    const float level = 5.0f;
+    descriptor->port_event(ui, kLevel, sizeof level, 0, &level);
+    Pump(ui);
+    EXPECT_NE(Pixels(window), drawn) << "the shown pedal follows its ports";
+
+    EXPECT_EQ(show->hide(ui), 0);
+    EXPECT_TRUE(goneSoon());
+    EXPECT_EQ(show->hide(ui), 0);
+
+    // Shown again, then closed by the user.
+    ASSERT_EQ(show->show(ui), 0);
+    Pump(ui);
+    ASSERT_NE(shownWindow(), 0u);
+    AskToClose(connection, shownWindow());
+    int closed = 0;
+    for (int i = 0; i < 100 && closed == 0; ++i) {
+      closed = idle->idle(ui);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(closed, 0);
+    EXPECT_EQ(show->hide(ui), 0);
+    EXPECT_TRUE(goneSoon());
+    EXPECT_TRUE(host.writes.empty());
+    descriptor->cleanup(ui);
+  }
 }
 
 // Interfaces open and close while the plug-in renders on the audio thread, as in a host.

@@ -1,4 +1,4 @@
-#include "aax/aax_describe.h"
+#include "module/aax_describe.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,9 +3,9 @@
 #include <memory>
 #include <mutex>
 
-#include "aax/aax_describe.h"
 #include "aax/aax_effect_gui.h"
 #include "aax/aax_module_state.h"
+#include "module/aax_describe.h"
 #include "plugin/tarvik_orvo.h"
 
 #ifdef _WIN32
