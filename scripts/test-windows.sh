@@ -14,6 +14,7 @@ win=$(cd "$win" && pwd)
 linux=$(cd "$linux" && pwd)
 
 export WINEPREFIX=$win/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'echo "test-windows: failed at line $LINENO" >&2' ERR
 # Windows need a display under Wine; a private one, so that nothing on the machine's displays is touched.
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -28,6 +29,7 @@ trap cleanup EXIT
 # ctest then finds it instead of starting one and waiting for it to time out.
 # One left over from an interrupted run of this prefix is ended first.
 wineserver -k </dev/null >/dev/null 2>&1 || true
+mkdir -p "$WINEPREFIX"  # the server starts in the prefix, which wineboot fills on the first run
 wineserver -p </dev/null >/dev/null 2>&1
 wineboot -i </dev/null >/dev/null 2>&1
 
@@ -56,7 +58,7 @@ echo "test-windows: $(stat -c %s "$dll") bytes, PE32+, exports $exports; imports
 #     resource section only.
 excluded='^(EditorWindowTest\.|EditorE2E\.|EditorBridge|ModuleResources\.LoadRegisters|Png\.LoadsFromModuleResources$'
 excluded+='|EditorLayout\.(BuildsTheElevenControlsInOrder|DraggingLevelUpRaisesItByAQuarterPerHundredPixels|DoubleClicks)$)'
-(cd "$win" && ctest --output-on-failure -j "$(nproc)" --timeout 600 -E "$excluded")
+(cd "$win" && nice ctest --output-on-failure -j "$(nproc)" --timeout 600 -E "$excluded")
 
 # Renders: orvo-host.exe under Wine gives the Linux build's output bit for bit.
 work=$win/compare

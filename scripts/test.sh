@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, builds with warnings as errors, checks the code format and that every include keeps
 # to the layers of cmake/layers.txt, fuzzes every fuzz target briefly, runs every test, then the whole suite
-# again under ASan+UBSan and the concurrency tests under TSan, each in a build directory of its own. Prints
-# how long each stage took.
+# again under ASan+UBSan and the concurrency tests under TSan, each in a build directory of its own, and last
+# the Windows build (cross-compiled with mingw-w64) with its tests under Wine. Prints how long each stage
+# took.
 # ORVO_FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,4 +43,9 @@ for t in "${tsan_tests[@]}"; do
   (cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 "./bin/$t" --gtest_brief=1)
 done
 stage "the concurrency tests under TSan"
+
+# The module and orvo-host.exe for 64-bit Windows, their tests under Wine (started first, with its own
+# display), the DLL's exports and imports, and the renders, snapshot and editor against the Linux build's.
+"$root/scripts/test-windows.sh" "$root/build" "$root/build-win"
+stage "the Windows build and its tests under Wine"
 echo "test.sh: everything passed in $((SECONDS - started)) s"

@@ -37,7 +37,7 @@ void LaguerreRoot(const Complex* a, int m, Complex& x) {
     const Complex g = Divide(d, b);
     const Complex g2 = g * g;
     const Complex h = g2 - Divide(2.0 * f, b);
-    const Complex sq = std::sqrt((md - 1) * (md * h - g2));
+    const Complex sq = SquareRoot((md - 1) * (md * h - g2));
     Complex gp = g + sq;
     const Complex gm = g - sq;
     const double abp = Modulus(gp);

@@ -1,8 +1,11 @@
-// The Legendre design against known values: the characteristic polynomials, the prototype poles, the
-// digital chain at the 44.1 kHz oversampled rate and its response, and the prototype cache.
+// The Legendre design against known values: the characteristic polynomials, the complex arithmetic of
+// the root finder, the prototype poles, the digital chain at the oversampled rates and its response, and
+// the prototype cache.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <random>
 #include <stdexcept>
 
 #include "engine/dsp/laguerre.h"
@@ -54,6 +57,78 @@ TEST(FindRoots, FindsPolishedRootsSortedByImaginaryPart) {
   EXPECT_NEAR(roots[2].imag(), 0.0, 1e-14);
   EXPECT_NEAR(std::min(roots[1].real(), roots[2].real()), -3.0, 1e-14);
   EXPECT_NEAR(std::max(roots[1].real(), roots[2].real()), 2.0, 1e-14);
+}
+
+// The modulus and the square root on exact cases, at the ends of the range and on infinities and NaN.
+TEST(ComplexMath, ModulusAndSquareRootOnExactAndEdgeCases) {
+  const double inf = INFINITY;
+  const struct {
+    double x, y, modulus;
+  } moduli[] = {{3, 4, 5},
+                {-5, 12, 13},
+                {0, -7, 7},
+                {0, 0, 0},
+                {3e300, 4e300, 5e300},     // x^2 would overflow
+                {3e-320, 4e-320, 5e-320},  // subnormal parts
+                {1.0, 0x1p-60, 1.0},       // the smaller part only rounds
+                {DBL_MAX, DBL_MAX, inf},   // the modulus itself overflows
+                {NAN, inf, inf},
+                {-inf, NAN, inf}};
+  for (const auto& m : moduli) {
+    EXPECT_EQ(Dsp::Modulus(Complex(m.x, m.y)), m.modulus) << m.x << " " << m.y;
+  }
+  EXPECT_TRUE(std::isnan(Dsp::Modulus(Complex(NAN, 1.0))));
+
+  const struct {
+    Complex z, root;
+  } roots[] = {{{4, 0}, {2, 0}},
+               {{-4, 0}, {0, 2}},
+               {{-4, -0.0}, {0, -2}},  // the two sides of the cut along the negative reals
+               {{0, 2}, {1, 1}},
+               {{0, -2}, {1, -1}},
+               {{-5, 12}, {2, 3}},
+               {{-5, -12}, {2, -3}},
+               {{7, 24}, {4, 3}},
+               {{0x1p1018 * 7, 0x1p1018 * 24}, {0x1p509 * 4, 0x1p509 * 3}},      // scaled down
+               {{0x1p-1060 * 7, 0x1p-1060 * 24}, {0x1p-530 * 4, 0x1p-530 * 3}},  // scaled up
+               {{inf, 1}, {inf, 0}},
+               {{-inf, 1}, {0, inf}},
+               {{1, -inf}, {inf, -inf}}};
+  for (const auto& r : roots) {
+    const Complex root = Dsp::SquareRoot(r.z);
+    EXPECT_EQ(root, r.root) << r.z;
+    EXPECT_EQ(std::signbit(root.imag()), std::signbit(r.root.imag())) << r.z;
+  }
+  EXPECT_TRUE(std::isnan(Dsp::SquareRoot(Complex(NAN, 1.0)).real()));
+}
+
+// Over the whole range: the modulus within an ulp of an extended-precision one, the square root in the
+// right half-plane and squaring back to its argument.
+TEST(ComplexMath, ModulusWithinAnUlpAndSquareRootSquaresBack) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+  std::uniform_int_distribution<int> exponent(-1000, 1000);
+  for (int i = 0; i < 200000; ++i) {
+    const int e = exponent(random);
+    const double x = std::ldexp(mantissa(random), e) * (i % 2 ? -1 : 1);
+    // Mostly parts of about the same size, where the two squares' roundings matter most.
+    const double y = std::ldexp(mantissa(random), i % 4 ? e + exponent(random) / 100 : exponent(random)) *
+                     (i % 3 ? 1 : -1);
+    const double m = Dsp::Modulus(Complex(x, y));
+    const int scale = std::ilogb(std::fmax(std::fabs(x), std::fabs(y)));
+    const long double sx = std::ldexp(static_cast<long double>(x), -scale);
+    const long double sy = std::ldexp(static_cast<long double>(y), -scale);
+    const long double reference = std::ldexp(std::sqrt(sx * sx + sy * sy), scale);
+    const double ulp = std::nextafter(m, INFINITY) - m;
+    ASSERT_LE(std::fabs(static_cast<long double>(m) - reference), ulp) << x << " " << y;
+
+    const Complex z(x, y);
+    const Complex root = Dsp::SquareRoot(z);
+    ASSERT_GE(root.real(), 0.0) << z;
+    const Complex back = root * root;
+    ASSERT_NEAR(back.real(), x, 8e-16 * m) << z;
+    ASSERT_NEAR(back.imag(), y, 8e-16 * m) << z;
+  }
 }
 
 TEST(LaguerreRoot, ReportsFailureWhenTheIterationCannotConverge) {
@@ -126,6 +201,24 @@ TEST(LegendreLowPass, EighthOrderChainAt176400HzWithCutoff22050Hz) {
   } response[] = {{0, 0.0}, {22050, -3.0103}, {24000, -14.83}, {30000, -42.74}, {44100, -85.43}};
   for (const auto& r : response) {
     EXPECT_NEAR(Db(chain.Response(r.hz / 176400)), r.db, 0.01) << r.hz << " Hz";
+  }
+}
+
+// The chain the resampling filters get at 48 kHz with threefold oversampling, bit for bit: the design
+// uses no function of the C library whose rounding differs between the platforms the module is built
+// for, and a change here changes the output of every render at that rate.
+TEST(LegendreLowPass, SameBitsOnEveryPlatform) {
+  LowPass8 design;
+  Apply(design, 144000, 8, 24000);
+  const double expected[4][3] = {{-0x1.e9ff216d50d18p-1, 0x1.c60b4940d36b6p-1, 0x1.0465565263debp-13},
+                                 {-0x1.0a16ee2a1a54dp+0, 0x1.630dfb906a5fp-1, 0x1p+0},
+                                 {-0x1.2ef1c0e25fe55p+0, 0x1.0f2dbf7635438p-1, 0x1p+0},
+                                 {-0x1.46aa55f09402ep+0, 0x1.b53c4100cdccp-2, 0x1p+0}};
+  ASSERT_EQ(design.Chain().StageCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(design.Chain().Stage(i).a1, expected[i][0]) << i;
+    EXPECT_EQ(design.Chain().Stage(i).a2, expected[i][1]) << i;
+    EXPECT_EQ(design.Chain().Stage(i).b0, expected[i][2]) << i;
   }
 }
 

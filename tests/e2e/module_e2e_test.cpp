@@ -1,4 +1,4 @@
-// End to end: the built module, loaded with dlopen by the substitute host.
+// End to end: the built module, loaded by the substitute host (dlopen, or LoadLibrary on Windows).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,12 +13,38 @@
 #include "host/host_description.h"
 #include "host/orvo_host.h"
 #include "host/stdout_capture.h"
+#ifdef _WIN32
+#include "platform/win32.h"
+#endif
 
 namespace {
 
 using namespace orvo_host;
 using Buffers = std::vector<std::vector<float>>;
 
+#ifdef _WIN32
+// The names in the DLL's export directory, read from its image mapped as a resource: the loader neither
+// runs it nor resolves its imports.
+std::set<std::string> ExportedSymbols(const std::string& path) {
+  std::set<std::string> names;
+  HMODULE handle = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!handle) return names;
+  // The handle of an image mapped as a resource carries a flag in its low bits.
+  const auto* base =
+      reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(handle) & ~uintptr_t{3});
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (directory.Size != 0) {
+    const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
+    const auto* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+      names.insert(reinterpret_cast<const char*>(base + nameRvas[i]));
+  }
+  FreeLibrary(handle);
+  return names;
+}
+#else
 std::set<std::string> ExportedSymbols(const std::string& path) {
   std::set<std::string> names;
   FILE* pipe = popen(("nm -D --defined-only '" + path + "'").c_str(), "r");
@@ -32,6 +58,7 @@ std::set<std::string> ExportedSymbols(const std::string& path) {
   pclose(pipe);
   return names;
 }
+#endif
 
 Buffers Sine(int channels, int32_t frames, double phase = 0.0) {
   Buffers b(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));

@@ -1,5 +1,6 @@
 // Text through LICE_CachedFont: measuring, the native and cached ways against each other, the glyph blend,
-// line feeds and UTF-8. No registry key for Wine exists in this program, so native fonts draw natively.
+// line feeds and UTF-8. On Linux no registry key for Wine exists in this program, so native fonts draw
+// natively; the Windows build run under Wine finds the key and draws them the cached way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "platform/win32.h"
 #include "raster/blit.h"
 #include "raster/cached_font.h"
+#include "raster/font_shared.h"
 
 namespace {
 
@@ -170,14 +172,16 @@ const WayCase kWayCases[] = {
     {"RowsOf256AreAlwaysNative", kFontOwnsHandle, 300, kTextNeverNative, true},
 };
 
-// Only the cached way honours the blend opacity; that shows which way drew.
+// Only the cached way honours the blend opacity; that shows which way drew. Under Wine only rows of 256
+// and more are drawn natively.
 TEST_F(Text, TheWayFollowsTheFontFlagsAndTheFormat) {
+  const bool underWine = font_shared::WineState() == 1;
   for (const WayCase& c : kWayCases) {
     font.AttachNativeFont(MakeFont(c.height, 700), c.fontFlags);
     font.SetBlend(Copy, 0.5f);
     LICE_SysBitmap b(120, 30);
     int maxRed = Draw(b, "HH", kLabelFormat | c.format).maxRed;
-    EXPECT_EQ(maxRed == 255, c.native) << c.name << " " << maxRed;
+    EXPECT_EQ(maxRed == 255, c.native && (!underWine || c.height >= 256)) << c.name << " " << maxRed;
   }
 }
 
