@@ -21,12 +21,12 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "desktop/x11_top_window.h"
 #include "editor/igraphics.h"
-#include "host/cli/cli_error.h"
-#include "host/cli/x11_top_window.h"
 #include "lv2/lv2_ports.h"
 #include "platform/orvo_native_view.h"
 #include "plugin/tarvik_orvo.h"
@@ -82,7 +82,7 @@ struct PedalUi {
   bool open = false;
   // Shown through ui:showInterface: the top-level window the editor sits in, while it is shown.
   std::string title;
-  std::unique_ptr<orvo_cli::X11TopWindow> top;
+  std::unique_ptr<orvo_desktop::X11TopWindow> top;
 
   // Opens the editor in the window given as its view's parent; false when the window does not open.
   bool OpenIn(uint32_t parent) {
@@ -202,9 +202,10 @@ int Show(LV2UI_Handle handle) {
   if (ui.open) return 0;
   try {
     IGraphics& editor = *ui.plugin->Editor();
-    ui.top = std::make_unique<orvo_cli::X11TopWindow>("", ui.title.c_str(), editor.Width(), editor.Height());
+    ui.top =
+        std::make_unique<orvo_desktop::X11TopWindow>("", ui.title.c_str(), editor.Width(), editor.Height());
     if (ui.OpenIn(ui.top->Id())) return 0;
-  } catch (const orvo_cli::CliError& error) {
+  } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "tarvikorvo: %s\n", error.what());
   }
   ui.Close();

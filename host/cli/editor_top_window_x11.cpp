@@ -1,14 +1,14 @@
+#include "desktop/x11_top_window.h"
 #include "host/cli/editor_top_window.h"
-#include "host/cli/x11_top_window.h"
 
 namespace orvo_cli {
 
 struct EditorTopWindow::Impl {
-  X11TopWindow window;
+  orvo_desktop::X11TopWindow window;
 };
 
 EditorTopWindow::EditorTopWindow(orvo_host::EditorView& view, const char* title)
-    : impl_(new Impl{X11TopWindow("", title, view.Width(), view.Height())}) {
+    : impl_(new Impl{orvo_desktop::X11TopWindow("", title, view.Width(), view.Height())}) {
   view.OpenInX11Window(impl_->window.Id(), impl_->window.DisplayName());
 }
 

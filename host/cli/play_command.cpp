@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "desktop/x11_top_window.h"
 #include "host/cli/cli_error.h"
 #include "host/cli/commands.h"
 #include "host/cli/play_dummy_server.h"
@@ -18,7 +19,6 @@
 #include "host/cli/signal_stats.h"
 #include "host/cli/staged_output.h"
 #include "host/cli/stop_signals.h"
-#include "host/cli/x11_top_window.h"
 #include "host/editor_view.h"
 
 namespace orvo_cli {
@@ -82,7 +82,7 @@ struct EditorWindow {
     view.OpenInX11Window(window.Id(), window.DisplayName());
   }
   orvo_host::EditorView view;
-  X11TopWindow window;
+  orvo_desktop::X11TopWindow window;
 };
 
 // Lines on standard input while it plays, read without waiting: each NAME=VALUE sets a parameter as --set

@@ -1,14 +1,13 @@
-#include "host/cli/x11_top_window.h"
+#include "desktop/x11_top_window.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
-#include "host/cli/cli_error.h"
-
-namespace orvo_cli {
+namespace orvo_desktop {
 
 namespace {
 
@@ -31,14 +30,14 @@ X11TopWindow::X11TopWindow(const std::string& displayName, const char* title, in
     : displayName_(displayName) {
   const char* name = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
   if (name == nullptr || *name == '\0') {
-    throw ProcessingError("no X display to open the editor on: DISPLAY is not set");
+    throw std::runtime_error("no X display to open the editor on: DISPLAY is not set");
   }
   int screenNumber = 0;
   connection_ = xcb_connect(name, &screenNumber);
   if (xcb_connection_has_error(connection_)) {
     xcb_disconnect(connection_);
     connection_ = nullptr;
-    throw ProcessingError(std::string("cannot open the X display '") + name + "' to show the editor");
+    throw std::runtime_error(std::string("cannot open the X display '") + name + "' to show the editor");
   }
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
   for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
@@ -96,4 +95,4 @@ bool X11TopWindow::CloseRequested() {
   return closed_;
 }
 
-}  // namespace orvo_cli
+}  // namespace orvo_desktop

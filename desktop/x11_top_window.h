@@ -1,6 +1,7 @@
-// The top-level window `orvo-host edit` gives the editor: a plain X11 window of the editor's size, titled,
-// not resizable, whose close button the host hears about. This is the only place in the host that talks
-// to the X server itself; the editor's own window lives inside it and is the module's business.
+// A top-level desktop window for the editor outside a host's view: the one `orvo-host edit` and
+// `play --edit` open, and the one the LV2 interface opens when its host does not embed it. A plain X11
+// window of the editor's size, titled, not resizable, whose close button its owner hears about; the editor's
+// own window lives inside it and is the module's business.
 //
 // Threads: one thread (the host's interface thread) makes, polls and destroys it.
 #pragma once
@@ -10,12 +11,12 @@
 
 struct xcb_connection_t;
 
-namespace orvo_cli {
+namespace orvo_desktop {
 
 class X11TopWindow {
  public:
   // Connects to the display named by displayName (empty: $DISPLAY) and maps the window. Throws a
-  // ProcessingError naming the display when there is none to connect to.
+  // std::runtime_error naming the display when there is none to connect to.
   X11TopWindow(const std::string& displayName, const char* title, int width, int height);
   ~X11TopWindow();
   X11TopWindow(const X11TopWindow&) = delete;
@@ -40,4 +41,4 @@ class X11TopWindow {
   bool lost_ = false;
 };
 
-}  // namespace orvo_cli
+}  // namespace orvo_desktop
