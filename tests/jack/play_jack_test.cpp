@@ -279,10 +279,10 @@ TEST(PlayJack, PlaysWhatRenderWritesBitForBit) {
     ScratchDir dir;
     DummyJackServer server(ServerName("render"), 48000, period);
     std::vector<float> input = Plucks(channels, kFrames, kLead);
-    // An xrun drops a period on the way, which no render reproduces; the machine may be busy, so a take
-    // with xruns is taken again.
+    // An xrun drops a period on the way, which no render reproduces; the machine may be busy (a virtual
+    // machine's xruns come in bursts), so a take with xruns is taken again.
     Take take;
-    for (int attempt = 0; attempt < 3 && take.played.out.find(" 0 xruns") == std::string::npos; ++attempt)
+    for (int attempt = 0; attempt < 8 && take.played.out.find(" 0 xruns") == std::string::npos; ++attempt)
       take = RecordPlay(dir, server.Name(), input, channels);
     ASSERT_EQ(take.played.status, 0) << take.played.err;
     ASSERT_NE(take.played.out.find(" 0 xruns"), std::string::npos) << take.played.out;
